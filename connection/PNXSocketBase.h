@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class TClientSocket;
+
+// One received line: the keyword and at most five arguments. A field at Count or beyond is empty.
+struct TCommBloc
+{
+    int Count = 0;
+    QString Fields[6];
+};
+
+// Stands for an argument that a line does not have (a single TAB).
+extern const QString NoArg;
+
+// The line transport: opens the connection, writes one line per Send, cuts received text into
+// TCommBloc records and hands each to CommandReceived.
+class TPNXSocketBase : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Takes ownership of the socket component; without one it makes the real TCP component.
+    explicit TPNXSocketBase(TClientSocket *socket = nullptr, QObject *parent = nullptr);
+    ~TPNXSocketBase() override;
+
+    QString LastCommand;
+    QString LastArg;
+    bool Connected = false;
+    TClientSocket *ClientSocket = nullptr;
+    QString RecvBuffer;
+
+    virtual void Connect();
+    virtual void ConnectionError(const QString &Msg) = 0;
+    virtual void CommandReceived(TCommBloc &Bloc) = 0;
+    virtual void Disconnected() = 0;
+
+    void Send(const QString &Cmd, const QString &A1 = NoArg, const QString &A2 = NoArg,
+              const QString &A3 = NoArg, const QString &A4 = NoArg, const QString &A5 = NoArg);
+    void Disconnect();
+
+    // The socket component's four events.
+    void SocketConnect();
+    void SocketDisconnect();
+    void SocketRead();
+    void SocketError(int &ErrorCode);
+};
