@@ -1,0 +1,181 @@
+#include "SortedListBox.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QLocale>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+namespace {
+
+// An item that keeps the collation key of its text, so that an insertion costs one key and a
+// binary search, not a collation of every item.
+class TSortedItem : public QListWidgetItem
+{
+public:
+    static constexpr int Type = QListWidgetItem::UserType + 1;
+
+    TSortedItem(const QString &Text, const QCollatorSortKey &Key)
+        : QListWidgetItem(Text, nullptr, Type), Key(Key)
+    {
+    }
+
+    const QCollatorSortKey Key;
+};
+
+// The C and POSIX locales collate by code point; the program speaks French, so collate as French.
+QLocale CollationLocale()
+{
+    QLocale Locale;
+    if (Locale.language() == QLocale::C)
+        return QLocale(QLocale::French, QLocale::France);
+    return Locale;
+}
+
+// Hands every item to the list's drawing routine, at a fixed height.
+class TOwnerDrawDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TOwnerDrawDelegate(TSortedListBox *List) : QStyledItemDelegate(List), List(List) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        TOwnerDrawState State;
+        if (option.state & QStyle::State_Selected)
+            State |= odSelected;
+        if (option.state & QStyle::State_HasFocus)
+            State |= odFocused;
+        painter->save();
+        painter->setFont(List->font());
+        painter->setClipRect(option.rect);
+        emit List->OnDrawItem(List, index.row(), painter, option.rect, State);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return QSize(option.rect.width(), TSortedListBox::ItemHeight);
+    }
+
+private:
+    TSortedListBox *List;
+};
+
+} // namespace
+
+TSortedListBox::TSortedListBox(QWidget *parent) : QListWidget(parent), Collator(CollationLocale())
+{
+    Collator.setCaseSensitivity(Qt::CaseInsensitive);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    setItemDelegate(new TOwnerDrawDelegate(this));
+}
+
+TSortedListBox::~TSortedListBox() = default;
+
+int TSortedListBox::CompareTexts(const QString &A, const QString &B) const
+{
+    const int Order = Collator.compare(A, B);
+    // Names equal but for case would otherwise fall wherever they were added.
+    return Order != 0 ? Order : A.compare(B);
+}
+
+int TSortedListBox::InsertPlace(const QCollatorSortKey &Key, const QString &Text) const
+{
+    // After every item that sorts before or with Text: equal texts keep their order of arrival.
+    int Low = 0;
+    int High = count();
+    while (Low < High) {
+        const int Middle = (Low + High) / 2;
+        const QListWidgetItem *Item = item(Middle);
+        int Order;
+        if (Item->type() == TSortedItem::Type)
+            Order = static_cast<const TSortedItem *>(Item)->Key.compare(Key);
+        else
+            Order = Collator.compare(Item->text(), Text);
+        if (Order == 0)
+            Order = Item->text().compare(Text);
+        if (Order <= 0)
+            Low = Middle + 1;
+        else
+            High = Middle;
+    }
+    return Low;
+}
+
+int TSortedListBox::Add(const QString &Text)
+{
+    const QCollatorSortKey Key = Collator.sortKey(Text);
+    const int Place = InsertPlace(Key, Text);
+    insertItem(Place, new TSortedItem(Text, Key));
+    return Place;
+}
+
+void TSortedListBox::Delete(int Index)
+{
+    const QListWidgetItem *Item = item(Index);
+    if (!Item)
+        return;
+    // Qt would select a neighbour in place of a deleted selected item; the program expects none.
+    const bool WasSelected = Item->isSelected();
+    delete takeItem(Index);
+    if (WasSelected)
+        clearSelection();
+}
+
+void TSortedListBox::Clear()
+{
+    clear();
+}
+
+int TSortedListBox::Count() const
+{
+    return count();
+}
+
+QString TSortedListBox::ItemText(int Index) const
+{
+    const QListWidgetItem *Item = item(Index);
+    return Item ? Item->text() : QString();
+}
+
+int TSortedListBox::ItemIndex() const
+{
+    const QList<QListWidgetItem *> Selected = selectedItems();
+    return Selected.isEmpty() ? -1 : row(Selected.first());
+}
+
+void TSortedListBox::SetItemIndex(int Index)
+{
+    if (Index < 0 || Index >= count()) {
+        clearSelection();
+        return;
+    }
+    setCurrentRow(Index, QItemSelectionModel::ClearAndSelect);
+}
+
+QString TSortedListBox::Hint() const
+{
+    return toolTip();
+}
+
+void TSortedListBox::SetHint(const QString &Hint)
+{
+    setToolTip(Hint);
+}
+
+bool TSortedListBox::viewportEvent(QEvent *event)
+{
+    // One hint for the whole list, whichever item lies under the mouse.
+    if (event->type() == QEvent::ToolTip) {
+        const auto *Help = static_cast<QHelpEvent *>(event);
+        if (toolTip().isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(Help->globalPos(), toolTip(), this);
+        return true;
+    }
+    return QListWidget::viewportEvent(event);
+}

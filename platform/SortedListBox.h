@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QCollator>
+#include <QFlags>
+#include <QListWidget>
+#include <QString>
+
+class QPainter;
+class QRect;
+
+// Owner-draw state of one item; the program looks at odSelected only.
+enum TOwnerDrawFlag : unsigned
+{
+    odSelected = 0x1,
+    odFocused = 0x2,
+};
+Q_DECLARE_FLAGS(TOwnerDrawState, TOwnerDrawFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TOwnerDrawState)
+
+// The sorted owner-drawn list box: every added item goes to its place in ascending order of its
+// whole text, letter case ignored, in the user's collation; all items are ItemHeight pixels high
+// and painted by whoever handles OnDrawItem; the list has one hint for all its items.
+class TSortedListBox : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ItemHeight = 19;
+
+    explicit TSortedListBox(QWidget *parent = nullptr);
+    ~TSortedListBox() override;
+
+    // Inserts Text at its sorted place and returns its index.
+    int Add(const QString &Text);
+    void Delete(int Index);
+    void Clear();
+    int Count() const;
+    QString ItemText(int Index) const;
+
+    // The selected item's index, -1 when nothing is selected.
+    int ItemIndex() const;
+    void SetItemIndex(int Index);
+
+    // Shown while the mouse rests anywhere over the list.
+    QString Hint() const;
+    void SetHint(const QString &Hint);
+
+    // Order of two item texts as the list sorts them: negative, 0 (same text) or positive.
+    int CompareTexts(const QString &A, const QString &B) const;
+
+signals:
+    // Paints item Index into Rect; Canvas already holds the list's font.
+    void OnDrawItem(TSortedListBox *Control, int Index, QPainter *Canvas, const QRect &Rect,
+                    TOwnerDrawState State);
+
+protected:
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    int InsertPlace(const QCollatorSortKey &Key, const QString &Text) const;
+
+    QCollator Collator;
+};

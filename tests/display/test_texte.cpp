@@ -1,0 +1,220 @@
+#include "DisplayOptions.h"
+#include "PNXRichEdit.h"
+#include "Texte.h"
+
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+
+// The line appender, its link rule, notices, the time prefix and scrolling.
+class TestTexte : public QObject
+{
+    Q_OBJECT
+
+    bool HeureDown = false;
+    TPNXRichEdit *View = nullptr;
+
+    QTextCharFormat FormatAt(int Pos)
+    {
+        QTextCursor Cursor(View->document());
+        Cursor.setPosition(Pos + 1);
+        return Cursor.charFormat();
+    }
+
+    int LastLineStart() { return View->document()->lastBlock().position(); }
+
+private slots:
+    void initTestCase()
+    {
+        SetDisplayOptions({[this] { return HeureDown; }, [] { return false; }});
+    }
+
+    void init()
+    {
+        HeureDown = false;
+        View = new TPNXRichEdit;
+    }
+
+    void cleanup()
+    {
+        delete View;
+        View = nullptr;
+    }
+
+    void findURL_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("len");
+        QTest::newRow("inside") << "voir http://x/y ici" << true << 6 << 10;
+        QTest::newRow("at start") << "http://a.fr et" << true << 1 << 11;
+        QTest::newRow("scheme alone") << "http://" << true << 1 << 7;
+        QTest::newRow("http before www") << "www.x puis http://y" << true << 12 << 8;
+        QTest::newRow("first of two") << "http://x http://y" << true << 1 << 8;
+        QTest::newRow("punctuation kept") << "www.x, et" << true << 1 << 6;
+        QTest::newRow("nick with www") << "www.bob> salut" << true << 1 << 8;
+        QTest::newRow("https") << "https://x" << false << 0 << -1;
+        QTest::newRow("upper case") << "HTTP://X WWW.X" << false << 0 << -1;
+        QTest::newRow("glued") << "ahttp://x" << false << 0 << -1;
+        QTest::newRow("after tab") << "a\thttp://x" << false << 0 << -1;
+        QTest::newRow("empty") << "" << false << 0 << -1;
+    }
+
+    void findURL()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, found);
+        QFETCH(int, start);
+        QFETCH(int, len);
+        int Start = -5;
+        int Len = -1;
+        QCOMPARE(FindURL(text, Start, Len), found);
+        QCOMPARE(Start, start);
+        QCOMPARE(Len, len);
+    }
+
+    void addLineSizesTheSpaceAndMarksTheLink()
+    {
+        AddLine(View, QStringLiteral("premier"));
+        AddLine(View, QStringLiteral("voir http://x/y ici"));
+        QCOMPARE(View->document()->blockCount(), 2);
+        QCOMPARE(View->document()->lastBlock().text(), QStringLiteral(" voir http://x/y ici"));
+        const int Start = LastLineStart();
+        QCOMPARE(FormatAt(Start).fontPointSize(), 11.0);
+        for (int K = 1; K <= 19; ++K) {
+            const QTextCharFormat Format = FormatAt(Start + K);
+            QCOMPARE(Format.isAnchor(), K >= 6 && K <= 15);
+            QVERIFY(!Format.hasProperty(QTextFormat::FontPointSize));
+            QVERIFY(!Format.hasProperty(QTextFormat::ForegroundBrush));
+        }
+        // The selection stays on the link.
+        QCOMPARE(View->textCursor().selectedText(), QStringLiteral("http://x/y"));
+    }
+
+    void addLineEmptyAndUnformattedAfterStyledLine()
+    {
+        AddChatLine(View, QStringLiteral("bob"), QStringLiteral("A"), QStringLiteral("M7"),
+                    QStringLiteral("chut"), true);
+        AddLine(View, QString());
+        QCOMPARE(View->document()->lastBlock().text(), QStringLiteral(" "));
+        QCOMPARE(FormatAt(LastLineStart()).fontPointSize(), 11.0);
+        AddLine(View, QStringLiteral("neutre"));
+        // Nothing of the previous line's format leaks into the next one.
+        const QTextCharFormat Format = FormatAt(LastLineStart() + 3);
+        QVERIFY(!Format.hasProperty(QTextFormat::ForegroundBrush));
+        QVERIFY(!Format.hasProperty(QTextFormat::FontWeight));
+        QVERIFY(!Format.hasProperty(QTextFormat::FontPointSize));
+    }
+
+    void textIsNeverReadAsMarkup()
+    {
+        AddLine(View, QStringLiteral("<b>gras</b> <a href=\"http://z\">z</a>"));
+        QCOMPARE(View->document()->lastBlock().text(),
+                 QStringLiteral(" <b>gras</b> <a href=\"http://z\">z</a>"));
+        QVERIFY(!FormatAt(LastLineStart() + 20).isAnchor());
+    }
+
+    void lineBreakInsideALineKeepsThePositions()
+    {
+        // A lone CR can reach a line from the wire; the formats still land on their characters.
+        AddChatLine(View, QStringLiteral("bob"), QStringLiteral("H"), QStringLiteral("P7"),
+                    QStringLiteral("un\rdeux"), false);
+        const QTextBlock Last = View->document()->lastBlock();
+        QCOMPARE(Last.text(), QStringLiteral("deux"));
+        QCOMPARE(FormatAt(Last.position()).foreground().color(), QColor(255, 0, 0));
+        QCOMPARE(FormatAt(Last.previous().position() + 2).foreground().color(), QColor(0, 0, 255));
+    }
+
+    void addInfoLine_data()
+    {
+        QTest::addColumn<bool>("heure");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("plain") << false << false;
+        QTest::newRow("bold with time") << true << true;
+    }
+
+    void addInfoLine()
+    {
+        QFETCH(bool, heure);
+        QFETCH(bool, bold);
+        HeureDown = heure;
+        const QString Msg = QStringLiteral("Voir www.x maintenant");
+        AddInfoLine(View, Msg, 0xFF0000, bold);
+
+        const QString Text = View->document()->lastBlock().text();
+        const int PrefixLength = heure ? 6 : 0;
+        QCOMPARE(Text.length(), 1 + PrefixLength + Msg.length());
+        QVERIFY(Text.endsWith(Msg));
+        const int Start = LastLineStart();
+        QCOMPARE(FormatAt(Start).fontPointSize(), 11.0);
+        for (int K = 1; K <= PrefixLength; ++K)
+            QVERIFY(!FormatAt(Start + K).hasProperty(QTextFormat::ForegroundBrush));
+        for (int K = 0; K < Msg.length(); ++K) {
+            const QTextCharFormat Format = FormatAt(Start + 1 + PrefixLength + K);
+            QCOMPARE(Format.foreground().color(), QColor(0, 0, 255));
+            QCOMPARE(Format.fontWeight(), bold ? int(QFont::Bold) : int(QFont::Normal));
+            QCOMPARE(Format.fontItalic(), false);
+            QCOMPARE(Format.isAnchor(), K >= 5 && K <= 9);
+        }
+        QVERIFY(!View->textCursor().hasSelection());
+    }
+
+    void timeText_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("seconds dropped") << QTime(12, 34, 59) << "12:34";
+        QTest::newRow("padded") << QTime(9, 5) << "09:05";
+        QTest::newRow("midnight and a half") << QTime(0, 0, 30) << "00:00";
+        QTest::newRow("last minute") << QTime(23, 59, 59) << "23:59";
+    }
+
+    void timeText()
+    {
+        QFETCH(QTime, time);
+        QFETCH(QString, text);
+        QCOMPARE(TimeText(time), text);
+    }
+
+    void timePrefixFollowsTheToggleAtEachCall()
+    {
+        QCOMPARE(TimePrefix(), QString());
+        HeureDown = true;
+        const QString Before = TimeText();
+        const QString Prefix = TimePrefix();
+        const QString After = TimeText();
+        QVERIFY(Prefix == Before + u' ' || Prefix == After + u' ');
+        HeureDown = false;
+        QCOMPARE(TimePrefix(), QString());
+    }
+
+    void twoDigitsAndPlural()
+    {
+        QCOMPARE(TwoDigits(5), QStringLiteral("05"));
+        QCOMPARE(TwoDigits(0), QStringLiteral("00"));
+        QCOMPARE(TwoDigits(12), QStringLiteral("12"));
+        QCOMPARE(PluralS(0), QString());
+        QCOMPARE(PluralS(1), QString());
+        QCOMPARE(PluralS(2), QStringLiteral("s"));
+        QCOMPARE(PluralS(1000), QStringLiteral("s"));
+    }
+
+    void scrollToEndShowsTheLastLine()
+    {
+        View->resize(400, 200);
+        View->show();
+        QVERIFY(QTest::qWaitForWindowExposed(View));
+        for (int I = 0; I < 5000; ++I)
+            AddInfoLine(View, QStringLiteral("ligne %1").arg(I), 0x000000, false);
+        QScrollBar *Bar = View->verticalScrollBar();
+        // Also once the layout has caught up with the last appends.
+        QCoreApplication::processEvents();
+        QCOMPARE(Bar->value(), Bar->maximum());
+        QTextCursor Last(View->document()->lastBlock());
+        QVERIFY(View->viewport()->rect().contains(View->cursorRect(Last).center()));
+    }
+};
+
+QTEST_MAIN(TestTexte)
+#include "test_texte.moc"

@@ -1,0 +1,159 @@
+#include "TestServer.h"
+
+#include "Accounts.h"
+#include "Connection.h"
+
+#include <QTcpSocket>
+
+TestServer::TestServer(Accounts *accounts, const Options &options, QObject *parent)
+    : QObject(parent), m_accounts(accounts), m_options(options)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &TestServer::acceptConnections);
+    connect(&m_pingTimer, &QTimer::timeout, this, &TestServer::pingEveryone);
+    if (m_options.pingSeconds > 0) {
+        m_pingTimer.setInterval(m_options.pingSeconds * 1000);
+        m_pingTimer.start();
+    }
+}
+
+bool TestServer::listen(const QHostAddress &address, quint16 port)
+{
+    return m_server.listen(address, port);
+}
+
+const QHash<QByteArray, TestServer::Handler> &TestServer::handlers()
+{
+    static const QHash<QByteArray, Handler> table = {
+        {"PROTOCOL", &TestServer::onProtocol},
+        {"QUERY", &TestServer::onQuery},
+        {"REGISTER", &TestServer::onRegister},
+        {"LOGIN", &TestServer::onLogin},
+        {"SET", &TestServer::onSet},
+        {"ASV-PROFILE", &TestServer::onAsvProfile},
+        {"QUIT", &TestServer::onQuit},
+        {"PONG", &TestServer::onPong},
+        {"ENTER", &TestServer::onEnter},
+        {"JOIN", &TestServer::onJoin},
+        {"WRITE", &TestServer::onWrite},
+        {"AWAY", &TestServer::onAway},
+        {"VISIBLE", &TestServer::onVisible},
+        {"ENUM-C", &TestServer::onEnumConnected},
+        {"ENUM-S", &TestServer::onEnumRooms},
+        {"WRITEPV", &TestServer::onWritePv},
+        {"CLOSEPV", &TestServer::onClosePv},
+        {"IGNORE", &TestServer::onIgnore},
+        {"PV", &TestServer::onPv},
+    };
+    return table;
+}
+
+void TestServer::acceptConnections()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        auto *c = new Connection(socket, this);
+        connect(c, &Connection::lineReceived, this, &TestServer::dispatch);
+        connect(c, &Connection::gone, this, &TestServer::forget);
+        m_connections.append(c);
+        c->send({"ACK"}); // the greeting
+    }
+}
+
+void TestServer::dispatch(Connection *c, const Line &line)
+{
+    const Handler handler = handlers().value(line.keyword());
+    if (handler) {
+        (this->*handler)(c, line);
+        return;
+    }
+    // A line nobody answers could leave a client waiting; say why nothing happens.
+    notice(c, Ansi("Commande inconnue : ") + line.keyword());
+}
+
+void TestServer::forget(Connection *c)
+{
+    leaveRoom(c);
+    m_connections.removeAll(c);
+    c->deleteLater();
+}
+
+void TestServer::pingEveryone()
+{
+    for (Connection *c : std::as_const(m_connections))
+        c->send({"PING"});
+}
+
+Connection *TestServer::online(const QByteArray &nick) const
+{
+    for (Connection *c : m_connections) {
+        if (c->isLoggedIn() && c->nick() == nick)
+            return c;
+    }
+    return nullptr;
+}
+
+bool TestServer::canSee(const Connection *viewer, const Connection *member) const
+{
+    // Invisible staff show to themselves and to the administrators only.
+    return member->visibility >= 1 || viewer == member ||
+           (viewer->account && viewer->account->isAdmin());
+}
+
+QByteArray TestServer::statusFor(const Connection *viewer, const Connection *member) const
+{
+    if (viewer->ignored.contains(member->nick()))
+        return "I";
+    if (member->visibility < 0)
+        return "v";
+    if (member->visibility == 0)
+        return "V";
+    return member->away ? "O" : "N";
+}
+
+QByteArray TestServer::categoryOf(const Connection *member) const
+{
+    // "En civil", an administrator shows as the ordinary member the account's sex makes them.
+    if (member->visibility == 2)
+        return member->account->sex;
+    return member->account->shownCategory();
+}
+
+Line TestServer::newLine(const Connection *viewer, const Connection *member) const
+{
+    const Account *a = member->account;
+    return Line({"NEW", a->nick, statusFor(viewer, member), a->age, categoryOf(member), a->town});
+}
+
+QList<Connection *> TestServer::viewersInRoom(const Connection *member, bool includeSelf) const
+{
+    QList<Connection *> viewers;
+    if (!member->room)
+        return viewers;
+    for (Connection *viewer : member->room->members) {
+        if ((includeSelf || viewer != member) && canSee(viewer, member))
+            viewers.append(viewer);
+    }
+    return viewers;
+}
+
+int TestServer::visibleLoggedIn() const
+{
+    int count = 0;
+    for (const Connection *c : m_connections) {
+        if (c->isLoggedIn() && c->visibility >= 1)
+            ++count;
+    }
+    return count;
+}
+
+void TestServer::notice(Connection *c, const QByteArray &text)
+{
+    c->send({"MSG", text});
+}
+
+bool TestServer::requireLogin(Connection *c)
+{
+    if (c->isLoggedIn())
+        return true;
+    notice(c, Ansi("Vous devez d'abord vous identifier."));
+    return false;
+}

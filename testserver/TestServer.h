@@ -1,0 +1,97 @@
+#pragma once
+
+#include "Rooms.h"
+#include "Wire.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QTimer>
+#include <functional>
+
+class Accounts;
+class Connection;
+
+// The stand-in chat server: accepts clients on loopback and answers every line of the protocol.
+class TestServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        QByteArray version = "2.7"; // answered to QUERY parlenox
+        int pingSeconds = 0;        // 0: the server never sends PING
+    };
+
+    TestServer(Accounts *accounts, const Options &options, QObject *parent = nullptr);
+
+    bool listen(const QHostAddress &address, quint16 port);
+    QString errorString() const { return m_server.errorString(); }
+    QHostAddress address() const { return m_server.serverAddress(); }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    using Handler = void (TestServer::*)(Connection *, const Line &);
+    static const QHash<QByteArray, Handler> &handlers();
+
+    void acceptConnections();
+    void dispatch(Connection *c, const Line &line);
+    void forget(Connection *c);
+    void pingEveryone();
+
+    // Handshake, accounts and the personal space.
+    void onProtocol(Connection *c, const Line &line);
+    void onQuery(Connection *c, const Line &line);
+    void onRegister(Connection *c, const Line &line);
+    void onLogin(Connection *c, const Line &line);
+    void onSet(Connection *c, const Line &line);
+    void onAsvProfile(Connection *c, const Line &line);
+    void onQuit(Connection *c, const Line &line);
+    void onPong(Connection *c, const Line &line);
+    void queryAccount(Connection *c, const QByteArray &subject);
+    void setAsv(Connection *c, const Line &line);
+    void setProfile(Connection *c, const Line &line);
+    void setNick(Connection *c, const Line &line);
+    void setPassword(Connection *c, const Line &line);
+
+    // Rooms and presence.
+    void onEnter(Connection *c, const Line &line);
+    void onJoin(Connection *c, const Line &line);
+    void onWrite(Connection *c, const Line &line);
+    void onAway(Connection *c, const Line &line);
+    void onVisible(Connection *c, const Line &line);
+    void onEnumConnected(Connection *c, const Line &line);
+    void onEnumRooms(Connection *c, const Line &line);
+    void moveToRoom(Connection *c, const QByteArray &name);
+    void leaveRoom(Connection *c);
+    void changePresence(Connection *member, const std::function<void()> &change);
+
+    // Private dialogues.
+    void onWritePv(Connection *c, const Line &line);
+    void onClosePv(Connection *c, const Line &line);
+    void onIgnore(Connection *c, const Line &line);
+    void onPv(Connection *c, const Line &line);
+    void renameEverywhere(const QByteArray &from, const QByteArray &to);
+
+    // Shared helpers.
+    Connection *online(const QByteArray &nick) const;
+    bool canSee(const Connection *viewer, const Connection *member) const;
+    QByteArray statusFor(const Connection *viewer, const Connection *member) const;
+    QByteArray categoryOf(const Connection *member) const;
+    Line newLine(const Connection *viewer, const Connection *member) const;
+    // Everybody in the member's room who can see the member, the member too when includeSelf.
+    QList<Connection *> viewersInRoom(const Connection *member, bool includeSelf) const;
+    int visibleLoggedIn() const;
+    void notice(Connection *c, const QByteArray &text);
+    bool requireLogin(Connection *c);
+
+    Accounts *m_accounts;
+    Options m_options;
+    Rooms m_rooms;
+    QTcpServer m_server;
+    QTimer m_pingTimer;
+    QList<Connection *> m_connections;
+};
