@@ -87,8 +87,8 @@ public:
                              const QString &Category, const QString &Town) = 0;
     virtual void UserStatusChanged(const QString &Nick, const QString &Status) = 0;
     virtual void UserLeft(const QString &Nick) = 0;
-    virtual void RoomMessage(const QString &Nick, const QString &Category,
-                             const QString &StyleCode, const QString &Text) = 0;
+    virtual void RoomMessage(const QString &Nick, const QString &Category, const QString &StyleCode,
+                             const QString &Text) = 0;
     virtual void PrivateMessage(const QString &Partner, const QString &Sender,
                                 const QString &Category, const QString &StyleCode,
                                 const QString &Text) = 0;
@@ -98,9 +98,8 @@ public:
                                     const QString &Category, const QString &Town,
                                     const QString &Profile) = 0;
     virtual void ASVProfileUnknown(const QString &Nick) = 0;
-    virtual void ConnectedListItem(const QString &Nick, const QString &Age,
-                                   const QString &Category, const QString &Town,
-                                   const QString &Room) = 0;
+    virtual void ConnectedListItem(const QString &Nick, const QString &Age, const QString &Category,
+                                   const QString &Town, const QString &Room) = 0;
     virtual void ConnectedListEnd() = 0;
     virtual void RoomListItem(const QString &Room, const QString &Info) = 0;
     virtual void RoomListEnd() = 0;
@@ -112,4 +111,20 @@ public:
 protected:
     // Shows a line the protocol does not expect, with the pending flags; the line is then ignored.
     virtual void InternalError(const TCommBloc &Bloc);
+
+private:
+    void SendRequest(bool *Flag, const QString &Cmd, const QString &A1 = NoArg,
+                     const QString &A2 = NoArg, const QString &A3 = NoArg,
+                     const QString &A4 = NoArg);
+    void AnswerPing();
+    void HandleAck(const TCommBloc &Bloc);
+    void HandleNak(const TCommBloc &Bloc);
+    void HandleInfo(const TCommBloc &Bloc);
+    void HandleEnum(const TCommBloc &Bloc);
+    void HandleEndEnum(const TCommBloc &Bloc);
+    void HandleSetAck(const TCommBloc &Bloc);
+    void HandleQueryInfo(const TCommBloc &Bloc);
+
+    // From Connect until the server's greeting has been answered, whatever was sent meanwhile.
+    bool GreetingDue = false;
 };

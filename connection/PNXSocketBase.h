@@ -2,10 +2,12 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 class TClientSocket;
 
 // One received line: the keyword and at most five arguments. A field at Count or beyond is empty.
+// A line of more than six fields keeps the rest of the line, TABs included, in the sixth.
 struct TCommBloc
 {
     int Count = 0;
@@ -46,4 +48,13 @@ public:
     void SocketDisconnect();
     void SocketRead();
     void SocketError(int &ErrorCode);
+
+private:
+    qsizetype FindLineEnd();
+    static void SplitLine(QStringView Line, TCommBloc &Bloc);
+    void ForgetReceived();
+
+    // RecvBuffer before RecvStart is already dispatched; no LF lies in [RecvStart, ScanFrom).
+    qsizetype RecvStart = 0;
+    qsizetype ScanFrom = 0;
 };

@@ -62,6 +62,8 @@ int run(QMessageBox &box, int resultWhenClosed)
 int MessageDlg(const QString &text, TMsgDlgType type, unsigned buttons, QWidget *owner)
 {
     QMessageBox box(iconOf(type), titleOf(type), text, QMessageBox::NoButton, owner);
+    box.setTextFormat(
+        Qt::PlainText); // texts from the server are shown as they are, never as markup
     int closed = mrCancel;
     if (buttons & mbYes)
         box.setDefaultButton(addButton(box, QStringLiteral("&Oui"), QMessageBox::YesRole, mrYes));
@@ -99,6 +101,7 @@ int MessageBox(QWidget *owner, const QString &text, const QString &caption, unsi
         break;
     }
     QMessageBox box(icon, caption, text, QMessageBox::NoButton, owner);
+    box.setTextFormat(Qt::PlainText);
     int closed = IDOK;
     if ((flags & 0xF) == MB_YESNO) {
         QPushButton *yes = addButton(box, QStringLiteral("&Oui"), QMessageBox::YesRole, IDYES);

@@ -1,0 +1,454 @@
+#include "PNXSocketAbstract.h"
+
+#include "Dialogs.h"
+
+namespace {
+const QString ProtocolVersion = QStringLiteral("2.1");
+
+// Only the category of an account answer without one is the program's own choice: "not stated".
+QChar FirstChar(const QString &Text)
+{
+    return Text.isEmpty() ? QChar(u'X') : Text.front();
+}
+} // namespace
+
+void MakeModeFlag(QChar Letter, bool Plus, QString &Flag)
+{
+    Flag = QString(Plus ? u'+' : u'-') + Letter;
+}
+
+TPNXSocketAbstract::TPNXSocketAbstract(TClientSocket *socket, QObject *parent)
+    : TPNXSocketBase(socket, parent)
+{
+}
+
+void TPNXSocketAbstract::Connect()
+{
+    AwaitingAck = true; // the server greets a new connection with "ACK"
+    AwaitingInfo = false;
+    Enumerating = false;
+    GreetingDue = true;
+    TPNXSocketBase::Connect();
+}
+
+bool TPNXSocketAbstract::IsBusy()
+{
+    if (!Connected)
+        return true;
+    if (AwaitingAck || AwaitingInfo || Enumerating) {
+        RequestPending();
+        return true;
+    }
+    return false;
+}
+
+void TPNXSocketAbstract::SendKeepAlive()
+{
+    if (!AwaitingAck && !AwaitingInfo && !Enumerating)
+        Send(QStringLiteral("PONG"));
+}
+
+// A guarded request: refused while busy; otherwise its flag, if any, is set before the line goes.
+void TPNXSocketAbstract::SendRequest(bool *Flag, const QString &Cmd, const QString &A1,
+                                     const QString &A2, const QString &A3, const QString &A4)
+{
+    if (IsBusy())
+        return;
+    if (Flag)
+        *Flag = true;
+    Send(Cmd, A1, A2, A3, A4);
+}
+
+void TPNXSocketAbstract::QueryVersion()
+{
+    SendRequest(&AwaitingInfo, QStringLiteral("QUERY"), QStringLiteral("parlenox"));
+}
+
+void TPNXSocketAbstract::QueryUserCount()
+{
+    SendRequest(&AwaitingInfo, QStringLiteral("QUERY"), QStringLiteral("users"));
+}
+
+void TPNXSocketAbstract::Register(const QString &Nick, const QString &Password)
+{
+    SendRequest(&AwaitingAck, QStringLiteral("REGISTER"), Nick, Password);
+}
+
+void TPNXSocketAbstract::Login(const QString &Nick, const QString &Password)
+{
+    SendRequest(&AwaitingAck, QStringLiteral("LOGIN"), Nick, Password);
+}
+
+void TPNXSocketAbstract::QueryAccount()
+{
+    SendRequest(&AwaitingInfo, QStringLiteral("QUERY"), QStringLiteral("ACCOUNT"));
+}
+
+void TPNXSocketAbstract::QueryASV()
+{
+    SendRequest(&AwaitingInfo, QStringLiteral("QUERY"), QStringLiteral("ASV"));
+}
+
+void TPNXSocketAbstract::QueryProfile()
+{
+    SendRequest(&AwaitingInfo, QStringLiteral("QUERY"), QStringLiteral("PROFILE"));
+}
+
+void TPNXSocketAbstract::SetASV(const QString &Age, const QString &Sex, const QString &Town)
+{
+    SendRequest(&AwaitingAck, QStringLiteral("SET"), QStringLiteral("ASV"), Age, Sex, Town);
+}
+
+void TPNXSocketAbstract::SetProfile(const QString &Profile)
+{
+    SendRequest(&AwaitingAck, QStringLiteral("SET"), QStringLiteral("PROFILE"), Profile);
+}
+
+void TPNXSocketAbstract::SetNick(const QString &NewNick)
+{
+    SendRequest(&AwaitingAck, QStringLiteral("SET"), QStringLiteral("NICK"), NewNick);
+}
+
+void TPNXSocketAbstract::SetPassword(const QString &NewPassword)
+{
+    SendRequest(&AwaitingAck, QStringLiteral("SET"), QStringLiteral("PASS"), NewPassword);
+}
+
+void TPNXSocketAbstract::Enter(const QString &Room)
+{
+    SendRequest(nullptr, QStringLiteral("ENTER"), Room.isEmpty() ? NoArg : Room);
+}
+
+void TPNXSocketAbstract::Write(const QString &StyleCode, const QString &Text)
+{
+    SendRequest(nullptr, QStringLiteral("WRITE"), StyleCode, Text);
+}
+
+void TPNXSocketAbstract::WritePV(const QString &Partner, const QString &StyleCode,
+                                 const QString &Text)
+{
+    SendRequest(nullptr, QStringLiteral("WRITEPV"), Partner, StyleCode, Text);
+}
+
+void TPNXSocketAbstract::ClosePV(const QString &Partner)
+{
+    SendRequest(nullptr, QStringLiteral("CLOSEPV"), Partner);
+}
+
+void TPNXSocketAbstract::Ignore(const QString &Nick)
+{
+    SendRequest(nullptr, QStringLiteral("IGNORE"), Nick);
+}
+
+void TPNXSocketAbstract::QueryASVProfile(const QString &Nick)
+{
+    SendRequest(&AwaitingInfo, QStringLiteral("ASV-PROFILE"), Nick);
+}
+
+void TPNXSocketAbstract::Join(const QString &Room)
+{
+    SendRequest(nullptr, QStringLiteral("JOIN"), Room);
+}
+
+void TPNXSocketAbstract::SetAway(const QString &Text, bool KeepWhileTalking)
+{
+    Q_UNUSED(KeepWhileTalking) // for the application's override
+    SendRequest(nullptr, QStringLiteral("AWAY"), Text);
+}
+
+void TPNXSocketAbstract::ClearAway()
+{
+    SendRequest(nullptr, QStringLiteral("AWAY"));
+}
+
+void TPNXSocketAbstract::SetRefusePV(bool Refuse)
+{
+    SendRequest(nullptr, QStringLiteral("PV"), Refuse ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
+void TPNXSocketAbstract::SendAlarm()
+{
+    SendRequest(nullptr, QStringLiteral("ALARM"));
+}
+
+void TPNXSocketAbstract::EnumConnected()
+{
+    SendRequest(&Enumerating, QStringLiteral("ENUM-C"));
+}
+
+void TPNXSocketAbstract::EnumRooms()
+{
+    SendRequest(&Enumerating, QStringLiteral("ENUM-S"));
+}
+
+void TPNXSocketAbstract::Quit()
+{
+    Send(QStringLiteral("QUIT"));
+}
+
+void TPNXSocketAbstract::ModeOp(const QString &Nick, bool Plus)
+{
+    QString Flag;
+    MakeModeFlag(u'o', Plus, Flag);
+    Send(QStringLiteral("MODE"), Flag, Nick);
+}
+
+void TPNXSocketAbstract::ModeBan(const QString &Nick, bool Plus)
+{
+    QString Flag;
+    MakeModeFlag(u'b', Plus, Flag);
+    Send(QStringLiteral("MODE"), Flag, Nick);
+}
+
+void TPNXSocketAbstract::ModeLock(bool Plus)
+{
+    QString Flag;
+    MakeModeFlag(u'l', Plus, Flag);
+    Send(QStringLiteral("MODE"), Flag);
+}
+
+void TPNXSocketAbstract::ModeMute(bool Plus)
+{
+    QString Flag;
+    MakeModeFlag(u'm', Plus, Flag);
+    Send(QStringLiteral("MODE"), Flag);
+}
+
+void TPNXSocketAbstract::KickFromRoom(const QString &Nick, const QString &Option)
+{
+    Send(QStringLiteral("KICK"), Nick, Option.isEmpty() ? NoArg : Option);
+}
+
+void TPNXSocketAbstract::Kick(const QString &Nick, const QString &Option)
+{
+    SendRequest(nullptr, QStringLiteral("KICK"), Nick, Option.isEmpty() ? NoArg : Option);
+}
+
+void TPNXSocketAbstract::SetVisible(int Level)
+{
+    SendRequest(nullptr, QStringLiteral("VISIBLE"), QString::number(Level));
+}
+
+void TPNXSocketAbstract::Ban(const QString &Nick, int Minutes, bool CloseAccount)
+{
+    const QString Length =
+        (CloseAccount ? QStringLiteral("!") : QString()) + QString::number(Minutes);
+    SendRequest(nullptr, QStringLiteral("BAN"), Nick, Length);
+}
+
+void TPNXSocketAbstract::SuperIgnore(const QString &Nick)
+{
+    SendRequest(nullptr, QStringLiteral("SUPER-IGNORE"), Nick);
+}
+
+void TPNXSocketAbstract::WriteMods(const QString &Text)
+{
+    SendRequest(nullptr, QStringLiteral("WRITE-MODS"), Text);
+}
+
+void TPNXSocketAbstract::WriteAdmins(const QString &Text)
+{
+    SendRequest(nullptr, QStringLiteral("WRITE-ADMINS"), Text);
+}
+
+void TPNXSocketAbstract::WriteInfos(const QString &Text)
+{
+    SendRequest(nullptr, QStringLiteral("WRITE-INFOS"), Text);
+}
+
+void TPNXSocketAbstract::OpenConsole()
+{
+    SendRequest(nullptr, QStringLiteral("CONSOLE"));
+}
+
+void TPNXSocketAbstract::CommandReceived(TCommBloc &Bloc)
+{
+    const QString &F0 = Bloc.Fields[0];
+    const QString *F = Bloc.Fields;
+    if (F0 == u"PING")
+        AnswerPing();
+    else if (F0 == u"ACK")
+        HandleAck(Bloc);
+    else if (F0 == u"NAK")
+        HandleNak(Bloc);
+    else if (F0 == u"INFO")
+        HandleInfo(Bloc);
+    else if (F0 == u"ENUM")
+        HandleEnum(Bloc);
+    else if (F0 == u"END-ENUM")
+        HandleEndEnum(Bloc);
+    else if (F0 == u"RCV-WRITE")
+        RoomMessage(F[1], F[2], F[3], F[4]);
+    else if (F0 == u"RCV-WRITEPV")
+        PrivateMessage(F[1], F[2], F[3], F[4], F[5]);
+    else if (F0 == u"NEW")
+        UserEntered(F[1], F[2], F[3], F[4], F[5]);
+    else if (F0 == u"CHG")
+        UserStatusChanged(F[1], F[2]);
+    else if (F0 == u"DEL")
+        UserLeft(F[1]);
+    else if (F0 == u"JOINED")
+        RoomJoined(F[1]);
+    else if (F0 == u"MSG")
+        ServerMessage(F[1]);
+    else if (F0 == u"MSGPV")
+        PrivateServerMessage(F[1], F[2]);
+    else if (F0 == u"CLOSE")
+        ClosedByServer();
+    else
+        InternalError(Bloc);
+}
+
+// The reply goes out at once but is not the request the next answer belongs to.
+void TPNXSocketAbstract::AnswerPing()
+{
+    const QString Command = LastCommand;
+    const QString Arg = LastArg;
+    Send(QStringLiteral("PONG"));
+    LastCommand = Command;
+    LastArg = Arg;
+}
+
+void TPNXSocketAbstract::HandleAck(const TCommBloc &Bloc)
+{
+    if (!AwaitingAck) {
+        InternalError(Bloc);
+        return;
+    }
+    AwaitingAck = false;
+    if (GreetingDue) {
+        GreetingDue = false;
+        if (!IsBusy()) {
+            AwaitingAck = true;
+            Send(QStringLiteral("PROTOCOL"), ProtocolVersion);
+        }
+        return;
+    }
+    if (LastCommand == u"PROTOCOL")
+        ProtocolAccepted();
+    else if (LastCommand == u"REGISTER")
+        RegisterAccepted();
+    else if (LastCommand == u"LOGIN")
+        LoginAccepted();
+    else if (LastCommand == u"SET")
+        HandleSetAck(Bloc);
+    else
+        InternalError(Bloc);
+}
+
+void TPNXSocketAbstract::HandleSetAck(const TCommBloc &Bloc)
+{
+    if (LastArg == u"ASV")
+        ASVSaved();
+    else if (LastArg == u"PROFILE")
+        ProfileSaved();
+    else if (LastArg == u"NICK")
+        NickChanged();
+    else if (LastArg == u"PASS")
+        PasswordChanged();
+    else
+        InternalError(Bloc);
+}
+
+void TPNXSocketAbstract::HandleNak(const TCommBloc &Bloc)
+{
+    if (!AwaitingAck) {
+        InternalError(Bloc);
+        return;
+    }
+    AwaitingAck = false;
+    const QString &Reason = Bloc.Fields[1];
+    if (GreetingDue || LastCommand == u"PROTOCOL") {
+        GreetingDue = false;
+        ConnectionError(Reason);
+    } else if (LastCommand == u"REGISTER") {
+        RegisterRefused(Reason);
+    } else if (LastCommand == u"LOGIN") {
+        LoginRefused(Reason);
+    } else if (LastCommand == u"SET" && LastArg == u"NICK") {
+        NickRefused(Reason);
+    } else if (LastCommand == u"SET" && LastArg == u"PASS") {
+        PasswordRefused(Reason);
+    } else {
+        InternalError(Bloc);
+    }
+}
+
+void TPNXSocketAbstract::HandleInfo(const TCommBloc &Bloc)
+{
+    if (!AwaitingInfo) {
+        InternalError(Bloc);
+        return;
+    }
+    AwaitingInfo = false;
+    const QString *F = Bloc.Fields;
+    if (LastCommand == u"QUERY")
+        HandleQueryInfo(Bloc);
+    else if (LastCommand == u"ASV-PROFILE" && Bloc.Count >= 6)
+        ASVProfileReceived(F[1], F[2], F[3], F[4], F[5]);
+    else if (LastCommand == u"ASV-PROFILE")
+        ASVProfileUnknown(F[1]);
+    else
+        InternalError(Bloc);
+}
+
+void TPNXSocketAbstract::HandleQueryInfo(const TCommBloc &Bloc)
+{
+    const QString *F = Bloc.Fields;
+    if (LastArg == u"parlenox")
+        VersionReceived(F[1]);
+    else if (LastArg == u"users")
+        UserCountReceived(F[1]);
+    else if (LastArg == u"ACCOUNT")
+        AccountReceived(FirstChar(F[1]), F[2] == u"1", F[3] == u"1");
+    else if (LastArg == u"ASV")
+        ASVReceived(F[1], F[2], F[3]);
+    else if (LastArg == u"PROFILE")
+        ProfileReceived(F[1]);
+    else
+        InternalError(Bloc);
+}
+
+void TPNXSocketAbstract::HandleEnum(const TCommBloc &Bloc)
+{
+    const QString *F = Bloc.Fields;
+    if (!Enumerating)
+        InternalError(Bloc);
+    else if (LastCommand == u"ENUM-C")
+        ConnectedListItem(F[1], F[3], F[2], F[4], F[5]); // age and category change places
+    else if (LastCommand == u"ENUM-S")
+        RoomListItem(F[1], F[2]);
+    else
+        InternalError(Bloc);
+}
+
+void TPNXSocketAbstract::HandleEndEnum(const TCommBloc &Bloc)
+{
+    if (!Enumerating) {
+        InternalError(Bloc);
+        return;
+    }
+    Enumerating = false;
+    if (LastCommand == u"ENUM-C")
+        ConnectedListEnd();
+    else if (LastCommand == u"ENUM-S")
+        RoomListEnd();
+    else
+        InternalError(Bloc);
+}
+
+void TPNXSocketAbstract::InternalError(const TCommBloc &Bloc)
+{
+    QString Text = QStringLiteral("Erreur interne !\r\rCommande reçue :");
+    for (int i = 0; i < Bloc.Count; ++i)
+        Text += QLatin1String(" \"") + Bloc.Fields[i] + u'"';
+    Text += QLatin1String("\rIndicateurs : <");
+    if (AwaitingAck)
+        Text += u'A';
+    if (Enumerating)
+        Text += u'E';
+    if (AwaitingInfo)
+        Text += u'I';
+    Text += u'>';
+    MessageDlg(Text, mtWarning, mbOK);
+}

@@ -1,0 +1,138 @@
+#include "PNXSocketBase.h"
+
+#include "ClientSocket.h"
+#include "ServerAddress.h"
+
+const QString NoArg = QStringLiteral("\t");
+
+namespace {
+constexpr int FieldMax = 6;
+const QString Unreachable = QStringLiteral("Serveur Bavardia injoignable");
+} // namespace
+
+TPNXSocketBase::TPNXSocketBase(TClientSocket *socket, QObject *parent)
+    : QObject(parent), ClientSocket(socket ? socket : new TClientSocket)
+{
+    ClientSocket->setParent(this);
+    connect(ClientSocket, &TClientSocket::OnConnect, this, &TPNXSocketBase::SocketConnect);
+    connect(ClientSocket, &TClientSocket::OnDisconnect, this, &TPNXSocketBase::SocketDisconnect);
+    connect(ClientSocket, &TClientSocket::OnRead, this, &TPNXSocketBase::SocketRead);
+    connect(ClientSocket, &TClientSocket::OnError, this, &TPNXSocketBase::SocketError);
+}
+
+TPNXSocketBase::~TPNXSocketBase()
+{
+    // The object is half destroyed: no socket event may reach its operations any more.
+    ClientSocket->disconnect(this);
+    delete ClientSocket;
+}
+
+void TPNXSocketBase::Connect()
+{
+    QString Host;
+    int Port = 0;
+    GetServerAddress(Host, Port);
+    ClientSocket->Host = Host;
+    ClientSocket->Port = Port;
+    Connected = false;
+    try {
+        ClientSocket->Open();
+    } catch (const ESocketError &) {
+        ConnectionError(Unreachable);
+    }
+}
+
+void TPNXSocketBase::Send(const QString &Cmd, const QString &A1, const QString &A2,
+                          const QString &A3, const QString &A4, const QString &A5)
+{
+    LastCommand = Cmd;
+    LastArg = A1;
+    QString Line = Cmd;
+    for (const QString *Arg : {&A1, &A2, &A3, &A4, &A5}) {
+        if (*Arg != NoArg) {
+            Line += u'\t';
+            Line += *Arg;
+        }
+    }
+    Line += QLatin1String("\r\n");
+    ClientSocket->SendText(Line);
+}
+
+void TPNXSocketBase::Disconnect()
+{
+    ClientSocket->Close();
+}
+
+void TPNXSocketBase::SocketConnect()
+{
+    Connected = true;
+    ForgetReceived();
+    LastCommand.clear();
+    LastArg.clear();
+}
+
+void TPNXSocketBase::SocketDisconnect()
+{
+    if (!Connected)
+        return;
+    Connected = false;
+    Disconnected();
+}
+
+// Every line leaves the buffer before it is dispatched: an event operation that opens a modal
+// window lets a nested read frame the lines after it, each exactly once and in order. Positions
+// are members for that reason, and the buffer is compacted once per read, not per line.
+void TPNXSocketBase::SocketRead()
+{
+    RecvBuffer += ClientSocket->ReceiveText();
+    qsizetype End;
+    while ((End = FindLineEnd()) >= 0) {
+        TCommBloc Bloc;
+        SplitLine(QStringView(RecvBuffer).sliced(RecvStart, End - RecvStart), Bloc);
+        RecvStart = ScanFrom = End + 2;
+        CommandReceived(Bloc);
+    }
+    RecvBuffer.remove(0, RecvStart);
+    ScanFrom -= RecvStart;
+    RecvStart = 0;
+}
+
+void TPNXSocketBase::SocketError(int &ErrorCode)
+{
+    if (!Connected)
+        ConnectionError(Unreachable);
+    ErrorCode = 0;
+}
+
+// Position of the CR of the first CR LF after RecvStart, or -1. A CR or LF alone is text.
+qsizetype TPNXSocketBase::FindLineEnd()
+{
+    qsizetype Lf;
+    while ((Lf = RecvBuffer.indexOf(u'\n', ScanFrom)) >= 0) {
+        if (Lf > RecvStart && RecvBuffer[Lf - 1] == u'\r')
+            return Lf - 1;
+        ScanFrom = Lf + 1;
+    }
+    // No LF is left to look at; a CR at the end is found again by looking back from its LF.
+    ScanFrom = RecvBuffer.size();
+    return -1;
+}
+
+void TPNXSocketBase::SplitLine(QStringView Line, TCommBloc &Bloc)
+{
+    qsizetype Start = 0;
+    while (Bloc.Count < FieldMax - 1) {
+        const qsizetype Tab = Line.indexOf(u'\t', Start);
+        if (Tab < 0)
+            break;
+        Bloc.Fields[Bloc.Count++] = Line.sliced(Start, Tab - Start).toString();
+        Start = Tab + 1;
+    }
+    Bloc.Fields[Bloc.Count++] = Line.sliced(Start).toString();
+}
+
+void TPNXSocketBase::ForgetReceived()
+{
+    RecvBuffer.clear();
+    RecvStart = ScanFrom = 0;
+}
