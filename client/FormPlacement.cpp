@@ -1,0 +1,14 @@
+#include "FormPlacement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+void CentreOnScreen(QWidget *Window)
+{
+    const QScreen *Screen = Window->screen() ? Window->screen() : QGuiApplication::primaryScreen();
+    if (!Screen)
+        return;
+    const QRect Area = Screen->availableGeometry();
+    Window->move(Area.center() - QPoint(Window->width() / 2, Window->height() / 2));
+}

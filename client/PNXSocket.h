@@ -1,0 +1,101 @@
+#pragma once
+
+#include "PNXSocketAbstract.h"
+
+#include <QChar>
+#include <QString>
+
+// The application's side of the conversation with the server: who we are, what rights the account
+// has, the reconnection and idle counters, the away state and the current room, and what every
+// server event means for the windows.
+class TPNXSocket : public TPNXSocketAbstract
+{
+    Q_OBJECT
+
+public:
+    explicit TPNXSocket(TClientSocket *socket = nullptr, QObject *parent = nullptr);
+
+    QString Nick;
+    QString Password; // kept in memory only, for the automatic re-login
+    QString NewNick;
+    QChar AccountCategory;
+    bool RoomModerator = false;
+    bool Reconnecting = false;
+    qint32 ReconnectAttempts = 0;
+    bool SilentDisconnect = false;
+    qint32 IdleTicks = 0;
+    QString AwayText;
+    bool KeepWhileTalking = false;
+    QString CurrentRoom;
+
+    bool IsAdmin() const;
+    bool IsModerator() const;
+
+    void Reconnect();
+    void ScheduleReconnect(const QString &Text);
+    void Tick();
+
+    // Transport.
+    void Connect() override;
+    void ConnectionError(const QString &Msg) override;
+    void Disconnected() override;
+
+    // Requests.
+    void Register(const QString &Nick, const QString &Password) override;
+    void Login(const QString &Nick, const QString &Password) override;
+    void SetNick(const QString &NewNick) override;
+    void Enter(const QString &Room) override;
+    void Write(const QString &StyleCode, const QString &Text) override;
+    void WritePV(const QString &Partner, const QString &StyleCode, const QString &Text) override;
+    void SetAway(const QString &Text, bool KeepWhileTalking) override;
+    void ClearAway() override;
+
+    // Login stage.
+    void ProtocolAccepted() override;
+    void VersionReceived(const QString &Version) override;
+    void UserCountReceived(const QString &Number) override;
+    void RegisterAccepted() override;
+    void RegisterRefused(const QString &Reason) override;
+    void LoginAccepted() override;
+    void LoginRefused(const QString &Reason) override;
+
+    // Personal space and account change.
+    void AccountReceived(QChar Category, bool HasProfile, bool CanChangeNick) override;
+    void ASVReceived(const QString &Age, const QString &Sex, const QString &Town) override;
+    void ProfileReceived(const QString &Profile) override;
+    void ASVSaved() override;
+    void ProfileSaved() override;
+    void NickChanged() override;
+    void NickRefused(const QString &Reason) override;
+    void PasswordChanged() override;
+    void PasswordRefused(const QString &Reason) override;
+
+    // Room and private dialogues (PNXSocket_Talk.cpp).
+    void RoomJoined(const QString &Room) override;
+    void UserEntered(const QString &Nick, const QString &Status, const QString &Age,
+                     const QString &Category, const QString &Town) override;
+    void UserStatusChanged(const QString &Nick, const QString &Status) override;
+    void UserLeft(const QString &Nick) override;
+    void RoomMessage(const QString &Nick, const QString &Category, const QString &StyleCode,
+                     const QString &Text) override;
+    void PrivateMessage(const QString &Partner, const QString &Sender, const QString &Category,
+                        const QString &StyleCode, const QString &Text) override;
+    void ServerMessage(const QString &Text) override;
+    void PrivateServerMessage(const QString &Partner, const QString &Text) override;
+
+    // Profiles and lists.
+    void ASVProfileReceived(const QString &Nick, const QString &Age, const QString &Category,
+                            const QString &Town, const QString &Profile) override;
+    void ASVProfileUnknown(const QString &Nick) override;
+    void ConnectedListItem(const QString &Nick, const QString &Age, const QString &Category,
+                           const QString &Town, const QString &Room) override;
+    void ConnectedListEnd() override;
+    void RoomListItem(const QString &Room, const QString &Info) override;
+    void RoomListEnd() override;
+
+    void ClosedByServer() override;
+    void RequestPending() override;
+};
+
+// The one connection, made before any window exists; it lives as long as the process.
+extern TPNXSocket *const ChatLink;

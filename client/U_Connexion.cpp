@@ -1,0 +1,144 @@
+#include "U_Connexion.h"
+
+#include "FormPlacement.h"
+#include "Modal.h"
+#include "PNXSocket.h"
+#include "U_Inscription.h"
+#include "U_Options.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+
+QPointer<TConnexion> Connexion;
+
+namespace {
+
+void SetLabelColour(QLabel *Label, const char *Colour)
+{
+    Label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(Colour)));
+}
+
+constexpr const char *Olive = "#808000";
+constexpr const char *Yellow = "#ffff00";
+
+} // namespace
+
+TConnexion::TConnexion(QWidget *parent) : QDialog(parent), Timer(new QTimer(this))
+{
+    setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    CentreOnScreen(this);
+
+    connect(Entrer, &QPushButton::clicked, this, &TConnexion::EntrerClick);
+    connect(Proxy, &QToolButton::clicked, this, &TConnexion::ProxyClick);
+    connect(RetenterConnexion, &QToolButton::clicked, this, &TConnexion::RetenterConnexionClick);
+    LienInscription->installEventFilter(this);
+    Pseudo->installEventFilter(this);
+    Passe->installEventFilter(this);
+
+    Timer->setInterval(1000);
+    connect(Timer, &QTimer::timeout, this, &TConnexion::TimerTimer);
+    Timer->start();
+}
+
+void TConnexion::SetStatus(bool Enabled, const QString &Msg)
+{
+    Infos->setText(Msg);
+    Entrer->setEnabled(Enabled);
+    LabelInscription->setVisible(Enabled);
+    LienInscription->setVisible(Enabled);
+}
+
+void TConnexion::StartConnection()
+{
+    Infos->setText(QStringLiteral("Connexion à Bavardia..."));
+    ChatLink->Connect();
+}
+
+void TConnexion::TimerTimer()
+{
+    Timer->stop();
+    StartConnection();
+}
+
+void TConnexion::EntrerClick()
+{
+    if (Pseudo->text().isEmpty())
+        return;
+    if (Passe->text().isEmpty()) {
+        Passe->setFocus();
+        return;
+    }
+    Entrer->setFocus();
+    if (Connexion)
+        Connexion->SetStatus(false, QStringLiteral("Ouverture de votre compte..."));
+    ChatLink->Login(Pseudo->text(), Passe->text());
+}
+
+void TConnexion::LienInscriptionClick()
+{
+    Inscription = new TInscription(this);
+    ShowModal(Inscription);
+}
+
+void TConnexion::ProxyClick()
+{
+    auto *Dialog = new TOptions(this);
+    Options = Dialog;
+    ShowModal(Dialog);
+    delete Dialog;
+}
+
+void TConnexion::RetenterConnexionClick()
+{
+    Proxy->hide();
+    RetenterConnexion->hide();
+    StartConnection();
+}
+
+void TConnexion::PseudoEnter()
+{
+    SetLabelColour(LabelPseudo, Yellow);
+}
+void TConnexion::PseudoExit()
+{
+    SetLabelColour(LabelPseudo, Olive);
+}
+void TConnexion::PasseEnter()
+{
+    SetLabelColour(LabelPasse, Yellow);
+}
+void TConnexion::PasseExit()
+{
+    SetLabelColour(LabelPasse, Olive);
+}
+
+bool TConnexion::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type Type = event->type();
+    if (watched == LienInscription && Type == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        LienInscriptionClick();
+        return true;
+    }
+    if (Type == QEvent::FocusIn || Type == QEvent::FocusOut) {
+        const bool In = Type == QEvent::FocusIn;
+        if (watched == Pseudo)
+            In ? PseudoEnter() : PseudoExit();
+        else if (watched == Passe)
+            In ? PasseEnter() : PasseExit();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// The window has no cancel button: Escape closes nothing; only the close box does.
+void TConnexion::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ui_Connexion.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QTimer;
+
+// The login window: opens the connection one second after it is made, walks the greeting, the
+// version check and the user count, then lets the user log in or sign up.
+class TConnexion : public QDialog, public Ui::TConnexion
+{
+    Q_OBJECT
+
+public:
+    explicit TConnexion(QWidget *parent = nullptr);
+
+    QTimer *Timer;
+
+    void SetStatus(bool Enabled, const QString &Msg);
+    void StartConnection();
+    void TimerTimer();
+    void EntrerClick();
+    void LienInscriptionClick();
+    void ProxyClick();
+    void RetenterConnexionClick();
+    void PseudoEnter();
+    void PseudoExit();
+    void PasseEnter();
+    void PasseExit();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+extern QPointer<TConnexion> Connexion;

@@ -1,0 +1,64 @@
+#include "U_NouvelleVersion.h"
+
+#include "Application.h"
+#include "FormPlacement.h"
+#include "Modal.h"
+#include "Shell.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+QPointer<TNouvelleVersion> NouvelleVersion;
+
+QString DownloadPageAddress()
+{
+    return QStringLiteral("http://") + QStringLiteral(PNX_DOWNLOAD_HOST) +
+           QStringLiteral("/index.php?page=telecharger");
+}
+
+TNouvelleVersion::TNouvelleVersion(QWidget *parent) : QDialog(parent)
+{
+    setupUi(this);
+    // No button in the title bar: one of the two links has to be chosen.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(sizeHint().expandedTo(size()));
+    CentreOnScreen(this);
+    Telecharger->installEventFilter(this);
+    Continuer->installEventFilter(this);
+}
+
+void TNouvelleVersion::TelechargerClick()
+{
+    OpenWebAddress(DownloadPageAddress());
+    TerminateProgram();
+}
+
+void TNouvelleVersion::ContinuerClick()
+{
+    done(mrOk);
+}
+
+bool TNouvelleVersion::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == Telecharger) {
+            TelechargerClick();
+            return true;
+        }
+        if (watched == Continuer) {
+            ContinuerClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TNouvelleVersion::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,154 @@
+#include "ClientTestKit.h"
+
+#include "Application.h"
+#include "Modal.h"
+#include "ModalAnswerer.h"
+#include "PNXSocket.h"
+#include "Shell.h"
+#include "U_Connexion.h"
+#include "U_EspacePerso.h"
+
+#include <QTest>
+
+void ResetLink()
+{
+    ChatLink->SilentDisconnect = true;
+    ChatLink->Disconnect();
+    delete Connexion.data();
+    delete EspacePerso.data();
+    ChatLink->Nick.clear();
+    ChatLink->Password.clear();
+    ChatLink->NewNick.clear();
+    ChatLink->AccountCategory = QChar();
+    ChatLink->RoomModerator = false;
+    ChatLink->Reconnecting = false;
+    ChatLink->ReconnectAttempts = 0;
+    ChatLink->SilentDisconnect = false;
+    ChatLink->IdleTicks = 0;
+    ChatLink->AwayText.clear();
+    ChatLink->KeepWhileTalking = false;
+    ChatLink->CurrentRoom.clear();
+    ChatLink->AwaitingAck = false;
+    ChatLink->AwaitingInfo = false;
+    ChatLink->Enumerating = false;
+}
+
+bool WaitForLine(ScriptedServer &Server, const QByteArray &Line)
+{
+    return QTest::qWaitFor([&] { return Server.lines().contains(Line); }, 5000);
+}
+
+TerminateRecorder::TerminateRecorder()
+{
+    SetTerminateHook([count = m_count] { ++*count; });
+}
+
+TerminateRecorder::~TerminateRecorder()
+{
+    SetTerminateHook(nullptr);
+}
+
+ShellRecorder::ShellRecorder()
+{
+    SetShellHook([urls = m_urls](const QUrl &Url) { urls->append(Url); });
+}
+
+ShellRecorder::~ShellRecorder()
+{
+    SetShellHook(nullptr);
+}
+
+ServerScript::ServerScript(ScriptedServer &Server) : m_server(Server)
+{
+    m_server.setResponder([this](ScriptedServer &S, const QByteArray &Line) {
+        for (const auto &[Known, Replies] : m_replies) {
+            if (Known != Line)
+                continue;
+            for (const QByteArray &Reply : Replies)
+                S.sendLine(Reply);
+            return;
+        }
+    });
+}
+
+void ServerScript::reply(const QByteArray &Line, const QByteArrayList &Replies)
+{
+    m_replies.append({Line, Replies});
+}
+
+void ServerScript::handshake(const QByteArray &Version, const QByteArray &Users)
+{
+    reply("PROTOCOL\t2.1", {"ACK"});
+    reply("QUERY\tparlenox", {"INFO\t" + Version});
+    reply("QUERY\tusers", {"INFO\t" + Users});
+}
+
+void ServerScript::account(const QByteArray &Nick, const QByteArray &Password,
+                           const QByteArray &Info, const QByteArrayList &Personal)
+{
+    reply("LOGIN\t" + Nick + '\t' + Password, {"ACK"});
+    reply("QUERY\tACCOUNT", {"INFO\t" + Info});
+    if (Personal.size() == 2) {
+        reply("QUERY\tASV", {"INFO\t" + Personal[0]});
+        reply("QUERY\tPROFILE", {"INFO\t" + Personal[1]});
+    }
+}
+
+bool ServerScript::greet()
+{
+    return m_server.waitForClient() && m_server.sendLine("ACK");
+}
+
+void AnswerLogin(ModalAnswerer &Answerer, ServerScript &Script, const QString &Nick,
+                 const QString &Password)
+{
+    Answerer.expect([&Script, Nick, Password](QWidget *Window) {
+        auto *Login = qobject_cast<TConnexion *>(Window);
+        if (!Login)
+            return int(mrCancel);
+        Login->TimerTimer();
+        if (!Script.greet() || !QTest::qWaitFor([Login] { return Login->Entrer->isEnabled(); }))
+            return int(mrCancel);
+        Login->Pseudo->setText(Nick);
+        Login->Passe->setText(Password);
+        Login->EntrerClick();
+        if (!QTest::qWaitFor([Login] { return Login->result() == mrOk; }))
+            return int(mrCancel);
+        return int(mrOk);
+    });
+}
+
+void AnswerPersonalSpace(ModalAnswerer &Answerer)
+{
+    Answerer.expect([](QWidget *Window) {
+        auto *Space = qobject_cast<TEspacePerso *>(Window);
+        if (!Space)
+            return int(mrCancel);
+        Space->OKClick();
+        return Space->result();
+    });
+}
+
+void AnswerLoginStage(ModalAnswerer &Answerer, ServerScript &Script, const QString &Nick,
+                      const QString &Password)
+{
+    AnswerLogin(Answerer, Script, Nick, Password);
+    AnswerPersonalSpace(Answerer);
+}
+
+void ScriptedStage::start()
+{
+    ResetLink();
+    settings = std::make_unique<TempSettings>();
+    server = std::make_unique<ScriptedServer>();
+    script = std::make_unique<ServerScript>(*server);
+    settings->set(QStringLiteral("Proxy"), server->endpoint());
+}
+
+void ScriptedStage::stop()
+{
+    ResetLink();
+    script.reset();
+    server.reset();
+    settings.reset();
+}

@@ -1,0 +1,159 @@
+#include "TalkFixture.h"
+
+#include "Modal.h"
+#include "Onglets_Pvs.h"
+#include "PNXRichEdit.h"
+#include "PNXSocket.h"
+#include "U_Chat.h"
+#include "U_ReglagesSons.h"
+#include "WaitFor.h"
+
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+
+namespace {
+
+const QByteArray Marker = "PNX-TEST-MARK";
+
+QTextCharFormat LastFormat(TPNXRichEdit *Edit)
+{
+    QTextCursor Cursor(Edit->document());
+    Cursor.movePosition(QTextCursor::End);
+    Cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor);
+    return Cursor.charFormat();
+}
+
+} // namespace
+
+TalkFixture::TalkFixture()
+{
+    Settings.set(QStringLiteral("Proxy"), Server.endpoint());
+    Settings.set(QStringLiteral("Son"), QStringLiteral("1"));
+    for (int Event = 0; Event < SoundEventCount; ++Event)
+        Settings.set(QStringLiteral("Son_0") + QString::number(Event),
+                     QStringLiteral("/nonexistent/son%1.wav").arg(Event));
+    SetSoundHook([this](int Event, const QString &) { Sounds.append(Event); });
+
+    Answers.expect(mrOk); // the login window
+    Answers.expect(mrOk); // the personal space
+    new TChat;
+    Chat->Timer->stop();
+    Chat->resize(692, 393);
+    Chat->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Chat));
+}
+
+TalkFixture::~TalkFixture()
+{
+    SetSoundHook(nullptr);
+    ChatLink->Disconnect();
+}
+
+bool TalkFixture::Connect()
+{
+    if (ChatLink->Connected && Server.hasClient())
+        return true;
+    ChatLink->Connect();
+    if (!Server.waitForClient() || !waitUntil([] { return ChatLink->Connected; }))
+        return false;
+    // The greeting is not played out: the link stands as it does once the user is in.
+    ChatLink->AwaitingAck = false;
+    ChatLink->AwaitingInfo = false;
+    ChatLink->Enumerating = false;
+    return true;
+}
+
+void TalkFixture::Reset()
+{
+    while (!PvTabs.isEmpty())
+        ClosePvTab(Chat->Onglets->Caption(PvTabs.first()->Sheet));
+    Chat->ShowTab(Chat->OngletSalon);
+    NewTabs.clear();
+    ImportantTabs.clear();
+    ChatLink->Nick = QStringLiteral("Al");
+    ChatLink->AwaitingAck = false;
+    ChatLink->AwaitingInfo = false;
+    ChatLink->Enumerating = false;
+    Chat->LC_Salon->Clear();
+    Chat->RoomCount = 0;
+    Chat->RoomMen = 0;
+    Chat->RoomWomen = 0;
+    Chat->JustJoined = false;
+    Chat->NbConnectes->clear();
+    Chat->Salon->clear();
+    Chat->Infos->clear();
+    Chat->Notifs->setChecked(false);
+    Chat->Style->setCurrentIndex(0);
+    Chat->Couleur->setCurrentIndex(0);
+    Chat->Visibilite->setCurrentIndex(1);
+    Chat->RefuserPV->setChecked(false);
+    Chat->LigneSaisie->clear();
+    Sounds.clear();
+    Server.clear();
+}
+
+void TalkFixture::Feed(const QString &Line)
+{
+    TCommBloc Bloc;
+    const QStringList Fields = Line.split(QLatin1Char('\t'));
+    Bloc.Count = int(qMin<qsizetype>(Fields.size(), 6));
+    for (int I = 0; I < Bloc.Count; ++I)
+        Bloc.Fields[I] = I < 5 ? Fields[I] : Fields.mid(5).join(QLatin1Char('\t'));
+    ChatLink->CommandReceived(Bloc);
+}
+
+bool TalkFixture::WaitForMarker()
+{
+    // An unguarded line of our own comes after everything sent before it.
+    ChatLink->Send(QString::fromLatin1(Marker));
+    if (waitUntil([this] { return Server.lastLine() == Marker; }))
+        return true;
+    QTest::qFail("the marker line did not arrive", __FILE__, __LINE__);
+    return false;
+}
+
+QByteArrayList TalkFixture::SentBy(const std::function<void()> &Action)
+{
+    Server.clear();
+    if (!WaitForMarker())
+        return {};
+    Server.clear();
+    Action();
+    if (!WaitForMarker())
+        return {};
+    QByteArrayList Lines = Server.lines();
+    Lines.removeLast();
+    return Lines;
+}
+
+void TalkFixture::Type(const QString &Line)
+{
+    Chat->LigneSaisie->setText(Line);
+    QTest::keyClick(Chat->LigneSaisie, Qt::Key_Return);
+}
+
+QString LastLine(TPNXRichEdit *Edit)
+{
+    const QString Text = Edit->document()->lastBlock().text();
+    return Text.startsWith(QLatin1Char(' ')) ? Text.mid(1) : Text;
+}
+
+QColor LastColour(TPNXRichEdit *Edit)
+{
+    return LastFormat(Edit).foreground().color();
+}
+
+bool LastBold(TPNXRichEdit *Edit)
+{
+    return LastFormat(Edit).fontWeight() >= QFont::Bold;
+}
+
+int LineCount(TPNXRichEdit *Edit)
+{
+    const QTextDocument *Document = Edit->document();
+    if (Document->isEmpty())
+        return 0;
+    return Document->blockCount();
+}
