@@ -14,6 +14,14 @@ TPNXRichEdit::TPNXRichEdit(QWidget *AOwner) : QTextBrowser(AOwner)
     setOpenExternalLinks(false);
     // A view keeps every line until cleared: an undo history would only grow.
     setUndoRedoEnabled(false);
+    // The layout of a new line may finish after ScrollToBottom (a hidden page lays out when shown,
+    // wrapped lines grow later): the end stays in view until the user moves the bar.
+    QScrollBar *Bar = verticalScrollBar();
+    connect(Bar, &QScrollBar::rangeChanged, this, [this, Bar](int, int Maximum) {
+        if (FollowEnd)
+            Bar->setValue(Maximum);
+    });
+    connect(Bar, &QScrollBar::actionTriggered, this, [this] { FollowEnd = false; });
 }
 
 void TPNXRichEdit::SetSelLink()
@@ -34,6 +42,7 @@ void TPNXRichEdit::SetSelLink(QTextCursor &Selection)
 
 void TPNXRichEdit::ScrollToBottom()
 {
+    FollowEnd = true;
     QScrollBar *Bar = verticalScrollBar();
     Bar->setValue(Bar->maximum());
     viewport()->update();

@@ -19,7 +19,8 @@ public:
     // The same for a selection of the caller's, without moving the view's own cursor.
     static void SetSelLink(QTextCursor &Selection);
 
-    // Brings the view to the bottom of its content and schedules a repaint.
+    // Brings the view to the bottom of its content and keeps it there while a pending layout
+    // grows the content, until the user scrolls away.
     void ScrollToBottom();
 
     // The marked range that holds document position Pos, empty when Pos is not in a link.
@@ -34,4 +35,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+
+private:
+    bool FollowEnd = false;
 };

@@ -214,6 +214,28 @@ private slots:
         QTextCursor Last(View->document()->lastBlock());
         QVERIFY(View->viewport()->rect().contains(View->cursorRect(Last).center()));
     }
+
+    // A pane filled while hidden (a private page in the background) opens on its last line, also
+    // when the lines wrap once it gets its real width; scrolling away by hand stops the following.
+    void hiddenViewOpensOnItsLastLine()
+    {
+        TPNXRichEdit Hidden;
+        Hidden.resize(600, 150);
+        for (int I = 0; I < 200; ++I)
+            AddInfoLine(&Hidden, QStringLiteral("une assez longue ligne de texte numero %1").arg(I),
+                        0x000000, false);
+        Hidden.resize(200, 150);
+        Hidden.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Hidden));
+        QScrollBar *Bar = Hidden.verticalScrollBar();
+        QTRY_VERIFY(Bar->maximum() > 0 && Bar->value() == Bar->maximum());
+
+        Bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        const int Away = Bar->value();
+        Hidden.resize(180, 150);
+        QTRY_VERIFY(Bar->value() != Bar->maximum());
+        QVERIFY(Away < Bar->maximum());
+    }
 };
 
 QTEST_MAIN(TestTexte)
