@@ -1,6 +1,7 @@
 #include "Modal.h"
 
 #include <QDialog>
+#include <QPointer>
 
 namespace {
 TModalHook &modalHook()
@@ -18,8 +19,10 @@ int ShowModal(QDialog *dialog)
 {
     if (modalHook()) {
         // The hook may close the dialog itself; it must not stay visible after the run.
+        QPointer<QDialog> guard(dialog);
         const int result = modalHook()(dialog);
-        dialog->hide();
+        if (guard)
+            guard->hide();
         return result;
     }
     return dialog->exec();
