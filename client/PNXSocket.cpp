@@ -333,8 +333,11 @@ void TPNXSocket::NickRefused(const QString &Reason)
 
 void TPNXSocket::PasswordChanged()
 {
-    if (ModifierCompte)
+    // The automatic re-login must send the password the server now expects.
+    if (ModifierCompte) {
+        Password = ModifierCompte->SentPassword;
         ModifierCompte->OKClick();
+    }
 }
 
 void TPNXSocket::PasswordRefused(const QString &Reason)

@@ -89,6 +89,7 @@ void TModifierCompte::OKClick()
     if (ChangerPasse->isChecked()) {
         const QString P = Passe->text();
         ChangerPasse->setChecked(false);
+        SentPassword = P;
         ChatLink->SetPassword(P);
         return;
     }

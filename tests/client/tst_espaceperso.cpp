@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(sent(), QByteArrayList({"SET\tNICK\tnouveau", "SET\tPASS\tsecret"}));
         QCOMPARE(ChatLink->NewNick, QStringLiteral("nouveau"));
         QCOMPARE(ChatLink->Nick, nickAccepted ? QStringLiteral("nouveau") : QStringLiteral("moi"));
-        QCOMPARE(ChatLink->Password, QStringLiteral("pw"));
+        QCOMPARE(ChatLink->Password, QStringLiteral("secret"));
         if (!nickAccepted) {
             QCOMPARE(answerer.messages(), QStringList{QStringLiteral("Pseudo déjà pris")});
             QCOMPARE(answerer.shown().first().title, QStringLiteral("Erreur"));
@@ -238,6 +238,7 @@ private slots:
         Change->OKClick();
         QTRY_COMPARE(Change->result(), int(mrOk));
         QCOMPARE(answerer.messages(), QStringList{QStringLiteral("Mot de passe trop court")});
+        QCOMPARE(ChatLink->Password, QStringLiteral("pw"));
     }
 
     void accountChangeFieldsChecked_data()
