@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <cctype>
 
 namespace {
@@ -165,12 +166,24 @@ bool Accounts::checkPassword(const Account &account, const QByteArray &password)
     return sameBytes(deriveKey(password, account.salt), account.passwordKey);
 }
 
+// Letters of the wire's code page, accented ones included ("Zoé" is a nick, "Zo é" is not).
+static bool isAnsiLetter(char c)
+{
+    static const QString codePage = [] {
+        QByteArray all(256, Qt::Uninitialized);
+        for (int b = 0; b < 256; ++b)
+            all[b] = char(b);
+        return QString(QStringDecoder("windows-1252").decode(all));
+    }();
+    return codePage.at(static_cast<unsigned char>(c)).isLetter();
+}
+
 bool Accounts::isValidNick(const QByteArray &nick)
 {
     if (nick.size() < 3 || nick.size() > 32)
         return false;
     for (char c : nick) {
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool letter = isAnsiLetter(c);
         const bool digit = c >= '0' && c <= '9';
         if (!letter && !digit && c != '-' && c != '_' && c != '\'' && c != '.')
             return false;

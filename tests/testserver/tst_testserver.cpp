@@ -260,7 +260,9 @@ void TestServerTest::login_data()
     QTest::newRow("still connected") << Fields{"LOGIN", "alice", "secret"} << true
                                      << QByteArray("NAK") << ansi("encore connecté");
     QTest::newRow("sign-up accented nick") << Fields{"REGISTER", ansi("Zoé"), "pw1"} << false
-                                           << QByteArray("NAK") << ansi("Pseudo invalide");
+                                           << QByteArray("ACK") << QByteArray();
+    QTest::newRow("sign-up nick with a space") << Fields{"REGISTER", ansi("Zo é"), "pw1"} << false
+                                               << QByteArray("NAK") << ansi("Pseudo invalide");
     QTest::newRow("sign-up accepted")
         << Fields{"REGISTER", "new_one", "pw1"} << false << QByteArray("ACK") << QByteArray();
     QTest::newRow("sign-up nick taken")
