@@ -1,6 +1,7 @@
 #include "ClientTestKit.h"
 
 #include "Application.h"
+#include "ClientSocket.h"
 #include "Modal.h"
 #include "ModalAnswerer.h"
 #include "PNXSocket.h"
@@ -36,6 +37,18 @@ void ResetLink()
 bool WaitForLine(ScriptedServer &Server, const QByteArray &Line)
 {
     return QTest::qWaitFor([&] { return Server.lines().contains(Line); }, 5000);
+}
+
+bool WaitForClientLines(ScriptedServer &Server)
+{
+    static const QByteArray Marker = "PNX-TEST-MARKER";
+    if (!ChatLink->Connected)
+        return true; // nothing more can arrive
+    ChatLink->ClientSocket->SendText(QString::fromLatin1(Marker + "\r\n"));
+    if (!QTest::qWaitFor([&] { return Server.lastLine() == Marker; }, 5000))
+        return false;
+    Server.takeLastLine();
+    return true;
 }
 
 TerminateRecorder::TerminateRecorder()

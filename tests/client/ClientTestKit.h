@@ -19,6 +19,11 @@ void ResetLink();
 // True once the server has received this line (waits up to five seconds).
 bool WaitForLine(ScriptedServer &Server, const QByteArray &Line);
 
+// True once every line the client has written so far has reached Server, so a test can tell that
+// a line was not sent. A marker goes straight to the socket (LastCommand stays as it is) and is
+// taken out of the record again.
+bool WaitForClientLines(ScriptedServer &Server);
+
 // Counts the program's ends instead of ending the test, for the life of the object.
 class TerminateRecorder
 {

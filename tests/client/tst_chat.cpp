@@ -125,7 +125,7 @@ private slots:
         QVERIFY(!Window.isVisible());
         QVERIFY(!Window.Timer->isActive());
         QCOMPARE(settings->rawBytes(), before);
-        QTest::qWait(50);
+        QVERIFY(WaitForClientLines(*server));
         QVERIFY(!server->lines().contains("QUIT"));
         QCOMPARE(server->lines().size(), connected ? 3 : 0);
     }
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(ends.count(), 1);
         QVERIFY(!Window.Timer->isActive());
         QCOMPARE(settings->rawBytes(), before);
-        QTest::qWait(50);
+        QVERIFY(WaitForClientLines(*server));
         QVERIFY(!server->lines().contains("QUIT"));
         QVERIFY(!server->lines().contains("ENTER\tBavardia Accueil"));
     }
@@ -276,7 +276,7 @@ private slots:
         Window->SkipRoomListRefresh = true;
         Window->ShowTab(Window->OngletListeSalons);
         QVERIFY(!Window->SkipRoomListRefresh);
-        QTest::qWait(50);
+        QVERIFY(WaitForClientLines(*server));
         QVERIFY(!server->lines().contains("ENUM-S"));
         Window->ShowTab(Window->OngletSalon);
         Window->ShowTab(Window->OngletListeSalons);
@@ -292,7 +292,7 @@ private slots:
         for (int i = 0; i < 29; ++i)
             Window->TimerTimer();
         QCOMPARE(ChatLink->IdleTicks, 29);
-        QTest::qWait(50);
+        QVERIFY(WaitForClientLines(*server));
         QVERIFY(!server->lines().contains("PONG"));
         Window->TimerTimer();
         QVERIFY(WaitForLine(*server, "PONG"));
@@ -305,7 +305,7 @@ private slots:
         ChatLink->AwaitingInfo = true;
         ChatLink->IdleTicks = 29;
         Window->TimerTimer();
-        QTest::qWait(50);
+        QVERIFY(WaitForClientLines(*server));
         QVERIFY(!server->lines().contains("PONG"));
     }
 

@@ -33,7 +33,7 @@ private:
         Connexion->Passe->setText(QStringLiteral("pw"));
         Connexion->EntrerClick();
         QTRY_COMPARE(Connexion->result(), int(mrOk));
-        QTest::qWait(20);
+        QVERIFY(WaitForClientLines(*server));
         loginLines = server->lines().size();
     }
 
@@ -91,7 +91,7 @@ private slots:
         EspacePerso->OKClick();
         QVERIFY(!EspacePerso->OK->isEnabled());
         QTRY_COMPARE(EspacePerso->result(), int(mrOk));
-        QTest::qWait(20);
+        QVERIFY(WaitForClientLines(*server));
         QCOMPARE(sent(), lines);
         QCOMPARE(ChatLink->IdleTicks, 0);
     }
@@ -103,7 +103,7 @@ private slots:
         EspacePerso->Profil->setPlainText(QStringLiteral("Nouveau"));
         EspacePerso->OKClick();
         QVERIFY(WaitForLine(*server, "SET\tASV\t31\tH\tParis"));
-        QTest::qWait(50);
+        QVERIFY(WaitForClientLines(*server));
         QCOMPARE(sent().size(), 1);
         QCOMPARE(EspacePerso->result(), int(mrNone));
         server->sendLine("ACK");
@@ -284,7 +284,7 @@ private slots:
             QVERIFY(Change->Passe->text().isEmpty());
             QVERIFY(Change->Confirmation->text().isEmpty());
         }
-        QTest::qWait(50);
+        QVERIFY(WaitForClientLines(*server));
         QVERIFY(sent().isEmpty());
         QCOMPARE(Change->result(), int(mrNone));
     }

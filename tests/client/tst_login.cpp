@@ -167,7 +167,7 @@ private slots:
         Connexion->Pseudo->setText(QStringLiteral("bob"));
         Connexion->Passe->clear();
         Connexion->EntrerClick();
-        QTest::qWait(50); // the socket gets its chance to carry a line that must not exist
+        QVERIFY(WaitForClientLines(*server));
         QCOMPARE(server->lines().size(), sent);
         QVERIFY(Connexion->Entrer->isEnabled());
     }
@@ -189,7 +189,7 @@ private slots:
         // Pressing again at once: the nick is empty, nothing goes out.
         const int sent = server->lines().size();
         Connexion->EntrerClick();
-        QTest::qWait(50);
+        QVERIFY(WaitForClientLines(*server));
         QCOMPARE(server->lines().size(), sent);
     }
 
@@ -294,7 +294,7 @@ private slots:
             QCOMPARE(Connexion->Infos->text(), QStringLiteral("Inscription effectuée !"));
             QCOMPARE(Connexion->Pseudo->text(), QStringLiteral("typed"));
             QVERIFY(Connexion->Entrer->isEnabled());
-            QTest::qWait(50);
+            QVERIFY(WaitForClientLines(*server));
             QCOMPARE(server->lastLine(), QByteArray("REGISTER\tneuf\tmdp"));
         }
     }
@@ -365,7 +365,7 @@ private slots:
             QVERIFY(Form.Passe->text().isEmpty());
             QVERIFY(Form.Confirmation->text().isEmpty());
         }
-        QTest::qWait(50);
+        QVERIFY(WaitForClientLines(*server));
         QCOMPARE(server->lines().size(), 3);
         QVERIFY(Connexion->Entrer->isEnabled());
     }
@@ -453,7 +453,7 @@ private slots:
         QCOMPARE(answerer.shown().first().title, QStringLiteral("Avertissement"));
         QCOMPARE(ChatLink->Nick, QStringLiteral("other"));
         QCOMPARE(ChatLink->Password, QStringLiteral("pw2"));
-        QTest::qWait(50);
+        QVERIFY(WaitForClientLines(*server));
         QCOMPARE(server->lastLine(), QByteArray("LOGIN\tbob\tpw"));
     }
 

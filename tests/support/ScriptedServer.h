@@ -40,6 +40,8 @@ public:
     // True once at least count lines have arrived.
     bool waitForLine(int count, int timeout = 5000);
     void clear();
+    // Takes the last line out of the record (a test's own marker line, say).
+    QByteArray takeLastLine() { return m_lines.isEmpty() ? QByteArray() : m_lines.takeLast(); }
 
     // sendLine adds CR LF; sendBytes sends exactly what it is given. False without a client.
     bool sendLine(const QByteArray &line);
