@@ -1,5 +1,6 @@
 #include "TalkFixture.h"
 
+#include "ClientSocket.h"
 #include "Modal.h"
 #include "Onglets_Pvs.h"
 #include "PNXRichEdit.h"
@@ -106,8 +107,9 @@ void TalkFixture::Feed(const QString &Line)
 
 bool TalkFixture::WaitForMarker()
 {
-    // An unguarded line of our own comes after everything sent before it.
-    ChatLink->Send(QString::fromLatin1(Marker));
+    // Written straight to the socket, it comes after everything sent before it and leaves
+    // LastCommand alone, so an answer still due matches its own request.
+    ChatLink->ClientSocket->SendText(QString::fromLatin1(Marker) + QStringLiteral("\r\n"));
     if (waitUntil([this] { return Server.lastLine() == Marker; }))
         return true;
     QTest::qFail("the marker line did not arrive", __FILE__, __LINE__);
