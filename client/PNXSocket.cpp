@@ -15,8 +15,6 @@
 namespace {
 
 const QString OwnVersion = QStringLiteral("2.7");
-const QString Unreachable = QStringLiteral("Serveur Bavardia injoignable");
-const QString LostConnection = QStringLiteral("La connexion avec le serveur a été interrompue.");
 
 // "Bienvenue ! Il y a 3 utilisateurs connectés." with the count as the server wrote it.
 QString WelcomeText(const QString &Number)
@@ -58,77 +56,6 @@ bool TPNXSocket::IsModerator() const
     return RoomModerator || IsAdmin();
 }
 
-// ---- Connection, loss and ticks
-
-void TPNXSocket::Connect()
-{
-    Reconnecting = false;
-    SilentDisconnect = false;
-    TPNXSocketAbstract::Connect();
-}
-
-void TPNXSocket::Reconnect()
-{
-    Reconnecting = true;
-    SilentDisconnect = false;
-    TPNXSocketAbstract::Connect();
-}
-
-void TPNXSocket::ScheduleReconnect(const QString &Text)
-{
-    // The automatic reconnection, with its notices and countdown, comes with the reconnection work.
-    Q_UNUSED(Text);
-}
-
-void TPNXSocket::Tick()
-{
-    ++IdleTicks;
-    // Reconnection countdown and automatic away come with their own work.
-    if (IdleTicks % 30 == 0)
-        SendKeepAlive();
-}
-
-void TPNXSocket::ConnectionError(const QString &Msg)
-{
-    SilentDisconnect = true;
-    if (Reconnecting) {
-        ScheduleReconnect(Msg);
-        return;
-    }
-    if (!Connexion)
-        return;
-    Connexion->Infos->setText(Msg);
-    const bool Recoverable = Msg == Unreachable;
-    Connexion->Proxy->setVisible(Recoverable);
-    Connexion->RetenterConnexion->setVisible(Recoverable);
-}
-
-void TPNXSocket::Disconnected()
-{
-    if (Reconnecting)
-        return;
-    if (!Chat || !Chat->isVisible()) {
-        if (SilentDisconnect)
-            return;
-        MessageDlg(LostConnection, mtWarning, mbOK);
-        TerminateProgram();
-        return;
-    }
-    // The notice in the main window and the automatic reconnection come with the reconnection work.
-}
-
-void TPNXSocket::ClosedByServer()
-{
-    SilentDisconnect = true;
-    Disconnect();
-    // At the login stage the silent loss would leave the window waiting on nothing: say so, and
-    // offer to try again.
-    if (!Reconnecting && Connexion && !(Chat && Chat->isVisible())) {
-        Connexion->SetStatus(false, LostConnection);
-        Connexion->RetenterConnexion->show();
-    }
-}
-
 // ---- Requests that remember what they send
 
 void TPNXSocket::Register(const QString &Nick, const QString &Password)
@@ -151,43 +78,6 @@ void TPNXSocket::SetNick(const QString &NewNick)
     TPNXSocketAbstract::SetNick(NewNick);
 }
 
-void TPNXSocket::Enter(const QString &Room)
-{
-    TPNXSocketAbstract::Enter(Room);
-    IdleTicks = 0;
-}
-
-void TPNXSocket::Write(const QString &StyleCode, const QString &Text)
-{
-    // Ending the away state when talking comes with the away work.
-    if (Connected)
-        IdleTicks = 0;
-    TPNXSocketAbstract::Write(StyleCode, Text);
-}
-
-void TPNXSocket::WritePV(const QString &Partner, const QString &StyleCode, const QString &Text)
-{
-    // Ending the away state when talking comes with the away work.
-    if (Connected)
-        IdleTicks = 0;
-    TPNXSocketAbstract::WritePV(Partner, StyleCode, Text);
-}
-
-void TPNXSocket::SetAway(const QString &Text, bool KeepWhileTalking)
-{
-    // The away button, caption and visibility switch come with the away work.
-    TPNXSocketAbstract::SetAway(Text, KeepWhileTalking);
-    AwayText = Text;
-    this->KeepWhileTalking = KeepWhileTalking;
-}
-
-void TPNXSocket::ClearAway()
-{
-    // The away button, caption and visibility switch come with the away work.
-    TPNXSocketAbstract::ClearAway();
-    AwayText.clear();
-}
-
 void TPNXSocket::RequestPending()
 {
     MessageDlg(QStringLiteral("Pas si vite ! Attendez que le serveur réponde !"), mtWarning, mbOK);
@@ -203,8 +93,10 @@ void TPNXSocket::ProtocolAccepted()
 
 void TPNXSocket::VersionReceived(const QString &Version)
 {
-    if (Reconnecting)
-        return; // the re-login comes with the reconnection work
+    if (Reconnecting) {
+        Login(Nick, Password); // the version and the user count were told the first time
+        return;
+    }
     if (!Connexion)
         return;
     if (Version != QLatin1String("?") && Version != OwnVersion) {
@@ -250,16 +142,20 @@ void TPNXSocket::RegisterRefused(const QString &Reason)
 
 void TPNXSocket::LoginAccepted()
 {
-    if (Reconnecting)
-        return; // restoring the room and the away state comes with the reconnection work
+    if (Reconnecting) {
+        RestoreAfterReconnect();
+        return;
+    }
     if (Connexion)
         QueryAccount();
 }
 
 void TPNXSocket::LoginRefused(const QString &Reason)
 {
-    if (Reconnecting)
-        return; // ending the attempt comes with the reconnection work
+    if (Reconnecting) {
+        EndReconnectAttempt(Reason);
+        return;
+    }
     if (!Connexion)
         return;
     Connexion->SetStatus(true, Reason);
@@ -343,52 +239,4 @@ void TPNXSocket::PasswordChanged()
 void TPNXSocket::PasswordRefused(const QString &Reason)
 {
     NickRefused(Reason);
-}
-
-// ---- Profiles and lists
-
-void TPNXSocket::ASVProfileReceived(const QString &Nick, const QString &Age,
-                                    const QString &Category, const QString &Town,
-                                    const QString &Profile)
-{
-    // The profile window comes with the profile work; until then the answer is only taken.
-    Q_UNUSED(Nick);
-    Q_UNUSED(Age);
-    Q_UNUSED(Category);
-    Q_UNUSED(Town);
-    Q_UNUSED(Profile);
-}
-
-void TPNXSocket::ASVProfileUnknown(const QString &Nick)
-{
-    // Telling that the account does not exist comes with the profile work.
-    Q_UNUSED(Nick);
-}
-
-void TPNXSocket::ConnectedListItem(const QString &Nick, const QString &Age, const QString &Category,
-                                   const QString &Town, const QString &Room)
-{
-    // The connected-users list is filled by the lists work.
-    Q_UNUSED(Nick);
-    Q_UNUSED(Age);
-    Q_UNUSED(Category);
-    Q_UNUSED(Town);
-    Q_UNUSED(Room);
-}
-
-void TPNXSocket::ConnectedListEnd()
-{
-    // The connected-users summary comes with the lists work.
-}
-
-void TPNXSocket::RoomListItem(const QString &Room, const QString &Info)
-{
-    // The room list is filled by the lists work.
-    Q_UNUSED(Room);
-    Q_UNUSED(Info);
-}
-
-void TPNXSocket::RoomListEnd()
-{
-    // The end of the room list is handled by the lists work.
 }

@@ -95,6 +95,12 @@ public:
 
     void ClosedByServer() override;
     void RequestPending() override;
+
+private:
+    // Link and away (PNXSocket_Link.cpp, PNXSocket_Away.cpp).
+    void RestoreAfterReconnect();
+    void EndReconnectAttempt(const QString &Reason);
+    void EndAwayOnActivity();
 };
 
 // The one connection, made before any window exists; it lives as long as the process.

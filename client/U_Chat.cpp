@@ -69,6 +69,11 @@ TChat::TChat(QWidget *parent) : QWidget(parent), Timer(new QTimer(this))
     BuildMenus();
     BindFrameEvents();
     BindTalkEvents();
+    BindLinkEvents();
+    BindListEvents();
+    BindRoomActionEvents();
+    BindModerationEvents();
+    BindOptionsEvents();
     SetDisplayOptions(
         {[this] { return Heure->isChecked(); }, [this] { return Brouillon->isChecked(); }});
     FormCreate();
@@ -302,83 +307,4 @@ void TChat::TimerTimer()
 void TChat::URLClicked(const QString &LinkClicked)
 {
     OpenWebAddress(LinkClicked);
-}
-
-// ---- Called by the start-up and the page changes; their full behaviour lives with the lists,
-// the room buttons and the Options tab.
-
-void TChat::RafraichirListeSalonsClick()
-{
-    ListeSalons->Clear();
-    ChatLink->EnumRooms();
-}
-
-void TChat::RafraichirConnectesClick()
-{
-    LC_Generale->Clear();
-    UserCount = 0;
-    UserMen = 0;
-    UserWomen = 0;
-    ChatLink->EnumConnected();
-}
-
-void TChat::RefreshRoomButtons()
-{
-    // The buttons keep their design state until the room-button rules are in.
-}
-
-void TChat::NouveauThemeClick()
-{
-    const bool Flat = NouveauTheme->isChecked();
-    const QList<QToolButton *> Buttons = {RafraichirListeSalons,
-                                          RejoindreSalon,
-                                          CreerSalonPublic,
-                                          CreerSalonPv,
-                                          RejoindreSalonPv,
-                                          RafraichirConnectes,
-                                          DialoguerConnecte,
-                                          RejoindreConnecte,
-                                          ProfilConnecte,
-                                          Console,
-                                          EcrireMessage,
-                                          EnregistrerInfos,
-                                          NettoyerInfos,
-                                          Deconnexion,
-                                          Reconnexion,
-                                          AutoAway,
-                                          Notifs,
-                                          Heure,
-                                          Brouillon,
-                                          ToujoursVisible,
-                                          NouveauTheme,
-                                          ChangerPolice,
-                                          ReglerSons,
-                                          Envoyer,
-                                          BoutonRepondeur,
-                                          RefuserPV,
-                                          Enregistrer,
-                                          Nettoyer,
-                                          DialoguerU,
-                                          IgnorerU,
-                                          Profil,
-                                          Alarme,
-                                          ModerU,
-                                          FctSalonU,
-                                          ExpulserSalon,
-                                          BannirSalon,
-                                          DialoguerA,
-                                          IgnorerA,
-                                          InfosCompte,
-                                          SuperIgnorer,
-                                          ModerA,
-                                          FctSalonA,
-                                          Expulser,
-                                          Bannir,
-                                          ExpulserPlus,
-                                          BannirPlus,
-                                          TerminerPv,
-                                          IgnorerPv,
-                                          ProfilPv};
-    for (QToolButton *Button : Buttons)
-        Button->setAutoRaise(Flat);
 }

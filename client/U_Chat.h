@@ -55,12 +55,102 @@ public:
     // Lists.
     void RafraichirListeSalonsClick();
     void RafraichirConnectesClick();
+    void AddConnectedUser(const QString &Nick, const QString &Age, const QString &Category,
+                          const QString &Town, const QString &Room);
+    void ConnectedListDone();
+    void AddRoom(const QString &Room, const QString &Info);
+    void RoomListDone();
+    void RejoindreSalonClick();
+    void ListeSalonsDrawItem(TSortedListBox *Control, int Index, QPainter *Canvas,
+                             const QRect &Rect, TOwnerDrawState State);
+    void CreerSalonPublicClick();
+    void CreerSalonPvClick();
+    void RejoindreSalonPvClick();
+    void NomSalon_A_CreerKeyPress();
+    void NomSalonPv_A_RejoindreKeyPress();
+    void LC_GeneraleClick();
+    void LC_GeneraleDrawItem(TSortedListBox *Control, int Index, QPainter *Canvas,
+                             const QRect &Rect, TOwnerDrawState State);
+    void DialoguerConnecteClick();
+    void RejoindreConnecteClick();
+    void ProfilConnecteClick();
+    // Wires the "Salons" and "Connectés" tabs to their handlers.
+    void BindListEvents();
+
+    // Profile view.
+    void ShowProfile(const QString &Nick, const QString &Age, const QString &Category,
+                     const QString &Town, const QString &Profile);
+    void AccountUnknown(const QString &Nick);
 
     // Room buttons.
     void RefreshRoomButtons();
+    void DialoguerClick();
+    void IgnorerClick();
+    void ProfilClick();
+    void InfosCompteClick();
+    void AlarmeClick();
+    void RefuserPVClick();
+    // Wires the room panels' buttons and RefuserPV to their handlers.
+    void BindRoomActionEvents();
+
+    // Moderation.
+    void SuperIgnorerClick();
+    void ModerClick();
+    void FctSalonClick();
+    void ExpulserSalonClick();
+    void BannirSalonClick();
+    void ExpulserClick();
+    void BannirClick();
+    void ExpulserPlusClick();
+    void BannirPlusClick();
+    void KickWithOption(const QString &Option);
+    void BanSelected(int Minutes, bool CloseAccount);
+    void M_ModeLockClick();
+    void M_ModeUnlockClick();
+    void M_ModeMuteClick();
+    void M_ModeUnmuteClick();
+    void M_ExpulserSalonClick();
+    void M_ExpulserSilencieusementClick();
+    void M_ExpulserClonesClick();
+    void M_ExpulserClonesSeulementClick();
+    void M_Ban_5mClick();
+    void M_Ban_1hClick();
+    void M_Ban_4hClick();
+    void M_Ban_12hClick();
+    void M_FermerToutCourtClick();
+    void M_Ban_4h_FermerClick();
+    void M_Ban_12h_FermerClick();
+    void M_Ban_48h_FermerClick();
+    void M_Ban_7j_FermerClick();
+    void M_InfosCompteClick();
+    void M_ClonesClick();
+    void M_Infos_ClonesClick();
+    void EcrireMessageClick();
+    void VisibiliteChange();
+    void ConsoleClick();
+    // Wires the staff's buttons, menus and Options-tab controls to their handlers.
+    void BindModerationEvents();
+
+    // Link and away.
+    void DeconnexionClick();
+    void ReconnexionClick();
+    void BoutonRepondeurClick();
+    // Send, disconnect and the two list refreshes: usable only while the link is up.
+    void EnableLinkControls(bool Enabled);
+    // Wires the connection panel and the away button to their handlers.
+    void BindLinkEvents();
 
     // Options tab.
     void NouveauThemeClick();
+    void BrouillonClick();
+    void ToujoursVisibleClick();
+    void ChangerPoliceClick();
+    void ReglerSonsClick();
+    void EnregistrerClick();
+    void NettoyerClick();
+    void NettoyerInfosClick();
+    // Wires the Options tab's toggles and buttons and the input panel's save and clear buttons.
+    void BindOptionsEvents();
 
     // Room, sending, private tabs
     void RoomJoined(const QString &Room);
@@ -105,3 +195,6 @@ private:
 
 // The main window, from the moment it exists.
 extern TChat *Chat;
+
+// Room buttons: a disabled button shows no hint.
+void SetButtonHint(QToolButton *Button, const QString &Text);

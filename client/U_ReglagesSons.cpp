@@ -1,9 +1,13 @@
 #include "U_ReglagesSons.h"
 
+#include "FormPlacement.h"
+#include "Modal.h"
 #include "PNXOptions.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
@@ -68,4 +72,137 @@ void PlaySoundEvent(int Event)
 void SetSoundHook(TSoundHook Hook)
 {
     SoundHook() = std::move(Hook);
+}
+
+// ---- The sound-settings window
+
+namespace {
+
+QString SoundKey(int Event)
+{
+    return QStringLiteral("Son_0") + QString::number(Event);
+}
+
+bool SoundsOn()
+{
+    return ReadSetting(QStringLiteral("Son"), QString()) == QLatin1String("1");
+}
+
+} // namespace
+
+TReglagesSons::TReglagesSons(QWidget *parent) : QDialog(parent)
+{
+    setupUi(this);
+    // A dialog border with the close box as its only button; not resizable.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(sizeHint().expandedTo(size()));
+    CentreOnScreen(this);
+    connect(ActiverSons, &QCheckBox::clicked, this, &TReglagesSons::ActiverSonsClick);
+    connect(ListeSons, &QListWidget::itemSelectionChanged, this, &TReglagesSons::ListeSonsClick);
+    connect(Jouer, &QPushButton::clicked, this, &TReglagesSons::JouerClick);
+    connect(Associer, &QPushButton::clicked, this, &TReglagesSons::AssocierClick);
+    connect(Dissocier, &QPushButton::clicked, this, &TReglagesSons::DissocierClick);
+    connect(Fermer, &QPushButton::clicked, this, [this] { done(mrOk); });
+    FormCreate();
+}
+
+void TReglagesSons::FormCreate()
+{
+    ActiverSons->setChecked(SoundsOn());
+    FillSoundList();
+}
+
+void TReglagesSons::FillSoundList()
+{
+    ListeSons->clear();
+    for (int Event = 0; Event < SoundEventCount; ++Event) {
+        QString Path;
+        GetSoundFile(Event, Path);
+        ListeSons->addItem(SoundEventNames[Event] + QStringLiteral(" - ") +
+                           (Path.isEmpty() ? QStringLiteral("(aucun son)") : Path));
+    }
+    UpdateListState();
+}
+
+void TReglagesSons::UpdateListState()
+{
+    ListeSons->setEnabled(ActiverSons->isChecked());
+    ListeSons->setCurrentItem(nullptr);
+    ListeSons->clearSelection();
+    UpdateButtons();
+}
+
+void TReglagesSons::UpdateButtons()
+{
+    const int Event = SelectedEvent();
+    QString Path;
+    if (Event >= 0)
+        GetSoundFile(Event, Path);
+    Associer->setEnabled(Event >= 0);
+    Jouer->setEnabled(!Path.isEmpty());
+    Dissocier->setEnabled(!Path.isEmpty());
+}
+
+int TReglagesSons::SelectedEvent() const
+{
+    const QList<QListWidgetItem *> Selected = ListeSons->selectedItems();
+    return Selected.isEmpty() ? -1 : ListeSons->row(Selected.first());
+}
+
+void TReglagesSons::ActiverSonsClick()
+{
+    UpdateListState();
+    WriteSetting(QStringLiteral("Son"),
+                 ActiverSons->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TReglagesSons::ListeSonsClick()
+{
+    UpdateButtons();
+}
+
+void TReglagesSons::JouerClick()
+{
+    const int Event = SelectedEvent();
+    if (Event >= 0)
+        PlaySoundEvent(Event);
+}
+
+void TReglagesSons::AssocierClick()
+{
+    const int Event = SelectedEvent();
+    if (Event < 0)
+        return;
+    QFileDialog Dialog(this);
+    Dialog.setOption(QFileDialog::DontUseNativeDialog);
+    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    Dialog.setFileMode(QFileDialog::ExistingFile);
+    Dialog.setNameFilters({QStringLiteral("Fichier sons (*.wav)"), QStringLiteral("Tous (*)")});
+    if (ShowModal(&Dialog) != mrOk)
+        return;
+    const QStringList Files = Dialog.selectedFiles();
+    if (Files.isEmpty())
+        return;
+    WriteSetting(SoundKey(Event), Files.first());
+    FillSoundList();
+}
+
+void TReglagesSons::DissocierClick()
+{
+    const int Event = SelectedEvent();
+    if (Event < 0)
+        return;
+    WriteSetting(SoundKey(Event), QString());
+    FillSoundList();
+}
+
+// Escape closes the window as "Fermer" does.
+void TReglagesSons::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Fermer->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

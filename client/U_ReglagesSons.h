@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui_ReglagesSons.h"
+
+#include <QDialog>
 #include <QString>
 #include <functional>
 
@@ -29,3 +32,31 @@ void PlaySoundEvent(int Event);
 // Tests hear which file would play instead of a sound starting.
 using TSoundHook = std::function<void(int Event, const QString &Path)>;
 void SetSoundHook(TSoundHook Hook);
+
+// The sound settings: switches sounds on or off and assigns a file to each event. Every change
+// goes to the settings file at once; closing the window undoes nothing.
+class TReglagesSons : public QDialog, public Ui::TReglagesSons
+{
+    Q_OBJECT
+
+public:
+    explicit TReglagesSons(QWidget *parent = nullptr);
+
+    void FormCreate();
+    void ActiverSonsClick();
+    void ListeSonsClick();
+    void JouerClick();
+    void AssocierClick();
+    void DissocierClick();
+
+    void FillSoundList();
+    void UpdateListState();
+    void UpdateButtons();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // The event of the selected line; -1 when none is selected.
+    int SelectedEvent() const;
+};

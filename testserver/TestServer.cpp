@@ -43,6 +43,15 @@ const QHash<QByteArray, TestServer::Handler> &TestServer::handlers()
         {"CLOSEPV", &TestServer::onClosePv},
         {"IGNORE", &TestServer::onIgnore},
         {"PV", &TestServer::onPv},
+        {"MODE", &TestServer::onMode},
+        {"KICK", &TestServer::onKick},
+        {"BAN", &TestServer::onBan},
+        {"SUPER-IGNORE", &TestServer::onSuperIgnore},
+        {"WRITE-MODS", &TestServer::onWriteMods},
+        {"WRITE-ADMINS", &TestServer::onWriteAdmins},
+        {"WRITE-INFOS", &TestServer::onWriteInfos},
+        {"ALARM", &TestServer::onAlarm},
+        {"CONSOLE", &TestServer::onConsole},
     };
     return table;
 }
@@ -102,6 +111,9 @@ QByteArray TestServer::statusFor(const Connection *viewer, const Connection *mem
 {
     if (viewer->ignored.contains(member->nick()))
         return "I";
+    if (viewer->account && viewer->account->isAdmin() &&
+        m_moderation.superIgnored.contains(member->nick()))
+        return "i";
     if (member->visibility < 0)
         return "v";
     if (member->visibility == 0)
@@ -114,6 +126,8 @@ QByteArray TestServer::categoryOf(const Connection *member) const
     // "En civil", an administrator shows as the ordinary member the account's sex makes them.
     if (member->visibility == 2)
         return member->account->sex;
+    if (isAppointed(member))
+        return "M";
     return member->account->shownCategory();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Moderation.h"
 #include "Rooms.h"
 #include "Wire.h"
 
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 
+struct Account;
 class Accounts;
 class Connection;
 
@@ -76,6 +78,35 @@ private:
     void onPv(Connection *c, const Line &line);
     void renameEverywhere(const QByteArray &from, const QByteArray &to);
 
+    // Moderation (TestServerModeration.cpp).
+    void onMode(Connection *c, const Line &line);
+    void onKick(Connection *c, const Line &line);
+    void onBan(Connection *c, const Line &line);
+    void onSuperIgnore(Connection *c, const Line &line);
+    void onWriteMods(Connection *c, const Line &line);
+    void onWriteAdmins(Connection *c, const Line &line);
+    void onWriteInfos(Connection *c, const Line &line);
+    void onAlarm(Connection *c, const Line &line);
+    void onConsole(Connection *c, const Line &line);
+    bool isStaff(const Connection *c) const;
+    bool isAppointed(const Connection *c) const;
+    bool moderatesRoom(const Connection *c) const;
+    bool requireAdmin(Connection *c);
+    // Why c may not enter the room, may not talk, or may not log in; empty when it may.
+    QByteArray refusedEntry(const Connection *c, const QByteArray &room) const;
+    QByteArray refusedLine(const Connection *c) const;
+    QByteArray refusedLogin(const Connection *c, const Account *account) const;
+    bool hears(const Connection *listener, const Connection *speaker) const;
+    void setRoomFlag(Connection *c, QSet<QByteArray> &rooms, bool plus, const QByteArray &told);
+    Connection *memberHere(Connection *c, const QByteArray &nick);
+    void modeOp(Connection *c, const QByteArray &nick, bool plus);
+    void modeBan(Connection *c, const QByteArray &nick, bool plus);
+    QList<Connection *> clonesOf(const Connection *c, const Connection *target) const;
+    void expelFromRoom(Connection *c, Connection *target, const QByteArray &told);
+    void expelFromService(Connection *c, Connection *target, bool told);
+    void tellRoom(const Room *room, const QByteArray &text, const Connection *except = nullptr);
+    void tellWhere(const std::function<bool(const Connection *)> &to, const QByteArray &text);
+
     // Shared helpers.
     Connection *online(const QByteArray &nick) const;
     bool canSee(const Connection *viewer, const Connection *member) const;
@@ -91,6 +122,7 @@ private:
     Accounts *m_accounts;
     Options m_options;
     Rooms m_rooms;
+    Moderation m_moderation;
     QTcpServer m_server;
     QTimer m_pingTimer;
     QList<Connection *> m_connections;

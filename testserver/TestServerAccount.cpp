@@ -100,6 +100,10 @@ void TestServer::onLogin(Connection *c, const Line &line)
         c->send({"NAK", Ansi("Pseudo inconnu ou mot de passe incorrect.")});
         return;
     }
+    if (const QByteArray refused = refusedLogin(c, account); !refused.isEmpty()) {
+        c->send({"NAK", refused});
+        return;
+    }
     if (online(nick)) {
         c->send({"NAK", Ansi("Ce pseudo est encore connecté. Réessayez dans quelques instants.")});
         return;

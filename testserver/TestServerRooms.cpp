@@ -45,6 +45,10 @@ void TestServer::moveToRoom(Connection *c, const QByteArray &name)
         notice(c, Ansi("Vous êtes déjà dans ce salon."));
         return;
     }
+    if (const QByteArray refused = refusedEntry(c, name); !refused.isEmpty()) {
+        notice(c, refused);
+        return;
+    }
     leaveRoom(c);
     Room *room = m_rooms.findOrCreate(name);
     m_rooms.add(room, c);
@@ -76,9 +80,13 @@ void TestServer::onWrite(Connection *c, const Line &line)
         notice(c, Ansi("Vous n'êtes dans aucun salon."));
         return;
     }
+    if (const QByteArray refused = refusedLine(c); !refused.isEmpty()) {
+        notice(c, refused);
+        return;
+    }
     const Line relayed({"RCV-WRITE", c->nick(), categoryOf(c), line.arg(1), line.arg(2)});
     for (Connection *member : std::as_const(c->room->members)) {
-        if (!member->ignored.contains(c->nick()))
+        if (!member->ignored.contains(c->nick()) && hears(member, c))
             member->send(relayed);
     }
 }

@@ -60,9 +60,10 @@ void TestSend::commands_data()
     row("/ban X:!0", {"BAN\tX\t!0"});
     row("/away", {"AWAY"});
     row("/Away", {"AWAY"});
-    row("/away ", {"AWAY\t"});
-    row("/away parti manger", {"AWAY\tparti manger"});
-    row("/away a:b", {"AWAY\ta"});
+    // Going away from "Invisible" also goes super-invisible.
+    row("/away ", {"AWAY\t", "VISIBLE\t-1"});
+    row("/away parti manger", {"AWAY\tparti manger", "VISIBLE\t-1"});
+    row("/away a:b", {"AWAY\ta", "VISIBLE\t-1"});
     row("/profile", {"ASV-PROFILE"});
     row("/asv-profile X:y", {"ASV-PROFILE\tX"});
     row("/pv 0", {"PV\t0"});
@@ -218,6 +219,8 @@ void TestSend::emptyLine()
 void TestSend::refusedWhilePending()
 {
     ChatLink->Enumerating = true;
+    // The line, AWAY and the VISIBLE of the away switch.
+    F->Answers.expect(mrOk);
     F->Answers.expect(mrOk);
     F->Answers.expect(mrOk);
     QCOMPARE(F->SentBy([] {
@@ -226,7 +229,7 @@ void TestSend::refusedWhilePending()
     }),
              QByteArrayList{});
     QCOMPARE(F->Answers.messages(),
-             QStringList(2, QStringLiteral("Pas si vite ! Attendez que le serveur réponde !")));
+             QStringList(3, QStringLiteral("Pas si vite ! Attendez que le serveur réponde !")));
     QVERIFY(Chat->LigneSaisie->text().isEmpty());
     // Raw commands pass the guard.
     QCOMPARE(F->SentBy([] { TalkFixture::Type(QStringLiteral("/mode +l")); }),

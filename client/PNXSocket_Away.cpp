@@ -1,0 +1,79 @@
+// The away state and the requests that count as the user's activity.
+#include "PNXSocket.h"
+#include "U_Chat.h"
+
+#include <QSignalBlocker>
+
+namespace {
+
+constexpr int SuperInvisibleIndex = 0;
+constexpr int InvisibleIndex = 1;
+
+// Away, an invisible account hides even from the staff; back, it is plain invisible again. Set
+// from code, the list's own handler must not send a second line.
+bool SwitchVisibility(int From, int To)
+{
+    if (Chat->Visibilite->currentIndex() != From)
+        return false;
+    const QSignalBlocker Blocker(Chat->Visibilite);
+    Chat->Visibilite->setCurrentIndex(To);
+    return true;
+}
+
+} // namespace
+
+void TPNXSocket::Enter(const QString &Room)
+{
+    TPNXSocketAbstract::Enter(Room);
+    IdleTicks = 0;
+}
+
+void TPNXSocket::Write(const QString &StyleCode, const QString &Text)
+{
+    EndAwayOnActivity();
+    TPNXSocketAbstract::Write(StyleCode, Text);
+}
+
+void TPNXSocket::WritePV(const QString &Partner, const QString &StyleCode, const QString &Text)
+{
+    EndAwayOnActivity();
+    TPNXSocketAbstract::WritePV(Partner, StyleCode, Text);
+}
+
+// Before a line of the user's own: an away state not meant to survive talking ends, and the idle
+// count starts again, but only on a live link: down, it may be counting to the next attempt.
+void TPNXSocket::EndAwayOnActivity()
+{
+    if (Chat && Chat->BoutonRepondeur->isChecked() && !KeepWhileTalking)
+        ClearAway();
+    if (Connected)
+        IdleTicks = 0;
+}
+
+// The local state follows even when the line is refused or dropped.
+void TPNXSocket::SetAway(const QString &Text, bool KeepWhileTalking)
+{
+    TPNXSocketAbstract::SetAway(Text, KeepWhileTalking);
+    AwayText = Text;
+    this->KeepWhileTalking = KeepWhileTalking;
+    if (!Chat)
+        return;
+    Chat->BoutonRepondeur->setChecked(true);
+    Chat->UpdateCaption(Text);
+    if (AccountCategory != QLatin1Char('X') &&
+        SwitchVisibility(InvisibleIndex, SuperInvisibleIndex))
+        SetVisible(-1);
+}
+
+void TPNXSocket::ClearAway()
+{
+    TPNXSocketAbstract::ClearAway();
+    AwayText.clear();
+    if (!Chat)
+        return;
+    Chat->BoutonRepondeur->setChecked(false);
+    Chat->UpdateCaption(QString());
+    if (AccountCategory != QLatin1Char('X') &&
+        SwitchVisibility(SuperInvisibleIndex, InvisibleIndex))
+        SetVisible(0);
+}

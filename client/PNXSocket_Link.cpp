@@ -1,0 +1,177 @@
+// The link's life after the first login: failures, losses, the automatic reconnection with its
+// countdown, the re-login that puts the user back where they were, and the one-second tick.
+#include "Application.h"
+#include "Dialogs.h"
+#include "PNXSocket.h"
+#include "Texte.h"
+#include "U_Chat.h"
+#include "U_Connexion.h"
+
+namespace {
+
+constexpr TColor Green = 0x008000;
+constexpr TColor Red = 0x0000FF;
+constexpr TColor Blue = 0xFF0000;
+
+// Ticks between a failure and the next attempt.
+constexpr qint32 ReconnectDelay = 30;
+constexpr qint32 KeepAlivePeriod = 30;
+constexpr qint32 AutoAwayTicks = 600;
+
+const QString Unreachable = QStringLiteral("Serveur Bavardia injoignable");
+const QString StillConnected = QStringLiteral("encore connecté");
+const QString LostConnection = QStringLiteral("La connexion avec le serveur a été interrompue.");
+
+bool MainWindowShown()
+{
+    return Chat && Chat->isVisible();
+}
+
+} // namespace
+
+// ---- Opening
+
+void TPNXSocket::Connect()
+{
+    Reconnecting = false;
+    SilentDisconnect = false;
+    TPNXSocketAbstract::Connect();
+}
+
+// Not through the overridable Connect, which would end the reconnection.
+void TPNXSocket::Reconnect()
+{
+    Reconnecting = true;
+    SilentDisconnect = false;
+    TPNXSocketAbstract::Connect();
+}
+
+// ---- Failures and losses
+
+void TPNXSocket::ConnectionError(const QString &Msg)
+{
+    // The close that may follow is already told.
+    SilentDisconnect = true;
+    if (Reconnecting) {
+        ScheduleReconnect(Msg);
+        return;
+    }
+    if (!Connexion)
+        return;
+    Connexion->Infos->setText(Msg);
+    const bool Recoverable = Msg == Unreachable;
+    Connexion->Proxy->setVisible(Recoverable);
+    Connexion->RetenterConnexion->setVisible(Recoverable);
+}
+
+void TPNXSocket::Disconnected()
+{
+    if (Reconnecting) {
+        // A handshake cut short before any answer said why: one more failed attempt, so that the
+        // periodic attempts promised go on.
+        if (!SilentDisconnect)
+            ScheduleReconnect(Unreachable);
+        return;
+    }
+    if (!MainWindowShown()) {
+        if (SilentDisconnect)
+            return;
+        MessageDlg(LostConnection, mtWarning, mbOK);
+        TerminateProgram();
+        return;
+    }
+    Chat->ShowTab(Chat->OngletOptions);
+    if (!SilentDisconnect)
+        Chat->InfoMessage(LostConnection);
+    Chat->EnableLinkControls(false);
+    Chat->UpdateCaption(QString());
+    // A hidden Deconnexion means the user left by hand: no automatic attempt.
+    if (!Chat->Deconnexion->isHidden())
+        ScheduleReconnect(QString());
+    else
+        Chat->Reconnexion->setEnabled(true);
+}
+
+void TPNXSocket::ClosedByServer()
+{
+    // During an attempt's handshake nothing has told a failure yet: the close is one.
+    const bool Unannounced = Reconnecting && !SilentDisconnect;
+    SilentDisconnect = true;
+    Disconnect();
+    if (Unannounced)
+        ScheduleReconnect(Unreachable);
+    // At the login stage the silent loss would leave the window waiting on nothing: say so, and
+    // offer to try again.
+    if (!Reconnecting && Connexion && !MainWindowShown()) {
+        Connexion->SetStatus(false, LostConnection);
+        Connexion->RetenterConnexion->show();
+    }
+}
+
+// ---- The automatic reconnection
+
+void TPNXSocket::ScheduleReconnect(const QString &Text)
+{
+    QString Explanation;
+    if (Text.isEmpty()) {
+        ReconnectAttempts = 0;
+        AddInfoLine(Chat->Infos, QStringLiteral("Reconnexion automatique en cours..."), Blue,
+                    false);
+    } else if (Text == Unreachable) {
+        Explanation = QStringLiteral("Reconnexion immédiate impossible.");
+    } else if (Text.contains(StillConnected)) {
+        Explanation = QStringLiteral("Le serveur n'a pas encore détecté votre déconnexion.");
+    } else {
+        // Nothing suggests that trying again would help: the attempts end here.
+        AddInfoLine(Chat->Infos, Text, Red, true);
+        return;
+    }
+    if (ReconnectAttempts == 1) {
+        AddInfoLine(Chat->Infos, Explanation, Red, false);
+        AddInfoLine(Chat->Infos,
+                    QStringLiteral("Parlenox tentera périodiquement de se reconnecter."), Blue,
+                    false);
+    }
+    ++ReconnectAttempts;
+    IdleTicks = -ReconnectDelay;
+}
+
+// The re-login's answer: the user gets back the room, visibility, away message and refusal of
+// new private dialogues they had. None of these lines waits for an answer.
+void TPNXSocket::RestoreAfterReconnect()
+{
+    AddInfoLine(Chat->Infos, QStringLiteral("Reconnexion effectuée."), Green, false);
+    Reconnecting = false;
+    Chat->EnableLinkControls(true);
+    Chat->UpdateCaption(AwayText);
+    SetVisible(0);
+    Enter(CurrentRoom);
+    SetVisible(Chat->Visibilite->currentIndex() - 1);
+    if (Chat->BoutonRepondeur->isChecked())
+        SetAway(AwayText, KeepWhileTalking);
+    if (Chat->RefuserPV->isChecked())
+        SetRefusePV(true);
+}
+
+// The refusal ends this attempt like any failure; the client closes the connection itself.
+void TPNXSocket::EndReconnectAttempt(const QString &Reason)
+{
+    ConnectionError(Reason);
+    SilentDisconnect = true;
+    Disconnect();
+}
+
+// ---- The one-second tick
+
+void TPNXSocket::Tick()
+{
+    ++IdleTicks;
+    if (!Connected && IdleTicks == 0)
+        Reconnect();
+    // The remainder keeps the dividend's sign: negative multiples count too.
+    if (IdleTicks % KeepAlivePeriod == 0)
+        SendKeepAlive();
+    if (IdleTicks == AutoAwayTicks && Chat && !Chat->BoutonRepondeur->isChecked() &&
+        Chat->AutoAway->isChecked())
+        SetAway(QStringLiteral("absent depuis ") + TimeText(), false);
+}

@@ -1,0 +1,47 @@
+#include "U_Repondeur.h"
+
+#include "FormPlacement.h"
+#include "Modal.h"
+#include "PNXSocket.h"
+#include "U_Chat.h"
+
+#include <QKeyEvent>
+
+QPointer<TRepondeur> Repondeur;
+
+TRepondeur::TRepondeur(QWidget *parent) : QDialog(parent)
+{
+    setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    CentreOnScreen(this);
+    connect(OK, &QPushButton::clicked, this, &TRepondeur::OKClick);
+    connect(Annuler, &QPushButton::clicked, this, &TRepondeur::AnnulerClick);
+}
+
+void TRepondeur::OKClick()
+{
+    QString Text = Message->currentText();
+    if (Text.isEmpty())
+        Text = QStringLiteral("occupé");
+    ChatLink->SetAway(Text, ToujoursOQP->isChecked());
+    done(mrOk);
+}
+
+void TRepondeur::AnnulerClick()
+{
+    if (Chat)
+        Chat->BoutonRepondeur->setChecked(false);
+    done(mrCancel);
+}
+
+// Escape is the cancel button's key.
+void TRepondeur::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Annuler->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,269 @@
+// The away state: going away and coming back with the button, the caption and the switch
+// between invisible and super-invisible, the user's own lines ending it or not, and the
+// answering-machine window.
+#include "TalkFixture.h"
+
+#include "Modal.h"
+#include "PNXSocket.h"
+#include "U_Chat.h"
+#include "U_Repondeur.h"
+
+#include <QTest>
+
+namespace {
+
+const QString Caption = QStringLiteral("Parlenox 2.7 - Al");
+
+using Act = std::function<void(TRepondeur *)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Act)
+
+class TestAway : public QObject
+{
+    Q_OBJECT
+
+    TalkFixture *F = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        F = new TalkFixture;
+        QVERIFY(F->Connect());
+    }
+    void cleanupTestCase() { delete F; }
+    void init();
+    void cleanup() { QCOMPARE(F->Answers.unexpected(), 0); }
+
+    void awayAndBack_data();
+    void awayAndBack();
+    void secondAwayReplaces();
+    void ownLines_data();
+    void ownLines();
+    void refusedWhilePending();
+    void answeringMachineWindow();
+    void answeringMachine_data();
+    void answeringMachine();
+    void releasingTheButton();
+};
+
+void TestAway::init()
+{
+    F->Reset();
+    ChatLink->AccountCategory = QChar();
+    ChatLink->AwayText.clear();
+    ChatLink->KeepWhileTalking = false;
+    Chat->BoutonRepondeur->setChecked(false);
+    Chat->UpdateCaption(QString());
+}
+
+void TestAway::awayAndBack_data()
+{
+    QTest::addColumn<QChar>("category");
+    QTest::addColumn<int>("visibility");
+    QTest::addColumn<QByteArrayList>("awaySent");
+    QTest::addColumn<int>("awayIndex");
+    QTest::addColumn<QByteArrayList>("backSent");
+    QTest::addColumn<int>("backIndex");
+    const QByteArrayList Away = {"AWAY\tparti"};
+    const QByteArrayList Back = {"AWAY"};
+    QTest::newRow("member, combo hidden at Invisible")
+        << QChar() << 1 << Away + QByteArrayList{"VISIBLE\t-1"} << 0
+        << Back + QByteArrayList{"VISIBLE\t0"} << 1;
+    QTest::newRow("administrator invisible")
+        << QChar('A') << 1 << Away + QByteArrayList{"VISIBLE\t-1"} << 0
+        << Back + QByteArrayList{"VISIBLE\t0"} << 1;
+    QTest::newRow("visible en rouge") << QChar('A') << 2 << Away << 2 << Back << 2;
+    QTest::newRow("visible en civil") << QChar('A') << 3 << Away << 3 << Back << 3;
+    QTest::newRow("X account invisible") << QChar('X') << 1 << Away << 1 << Back << 1;
+    QTest::newRow("X account super-invisible") << QChar('X') << 0 << Away << 0 << Back << 0;
+}
+
+void TestAway::awayAndBack()
+{
+    QFETCH(QChar, category);
+    QFETCH(int, visibility);
+    QFETCH(QByteArrayList, awaySent);
+    QFETCH(int, awayIndex);
+    QFETCH(QByteArrayList, backSent);
+    QFETCH(int, backIndex);
+    ChatLink->AccountCategory = category;
+    Chat->Visibilite->setCurrentIndex(visibility);
+
+    QCOMPARE(F->SentBy([] { ChatLink->SetAway(QStringLiteral("parti"), false); }), awaySent);
+    QVERIFY(Chat->BoutonRepondeur->isChecked());
+    QCOMPARE(ChatLink->AwayText, QStringLiteral("parti"));
+    QCOMPARE(Chat->windowTitle(), Caption + QStringLiteral(" (parti)"));
+    QCOMPARE(Chat->Visibilite->currentIndex(), awayIndex);
+
+    QCOMPARE(F->SentBy([] { ChatLink->ClearAway(); }), backSent);
+    QVERIFY(!Chat->BoutonRepondeur->isChecked());
+    QVERIFY(ChatLink->AwayText.isEmpty());
+    QCOMPARE(Chat->windowTitle(), Caption);
+    QCOMPARE(Chat->Visibilite->currentIndex(), backIndex);
+}
+
+void TestAway::secondAwayReplaces()
+{
+    ChatLink->SetAway(QStringLiteral("mange"), false);
+    QCOMPARE(F->SentBy([] { ChatLink->SetAway(QStringLiteral("dort"), true); }),
+             QByteArrayList{"AWAY\tdort"});
+    QVERIFY(ChatLink->KeepWhileTalking);
+    QCOMPARE(Chat->windowTitle(), Caption + QStringLiteral(" (dort)"));
+}
+
+void TestAway::ownLines_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<bool>("privateLine");
+    QTest::addColumn<QByteArrayList>("sent");
+    const QByteArray Room = "WRITE\tP0\tcoucou";
+    const QByteArray Private = "WRITEPV\tBo\tP0\tcoucou";
+    QTest::newRow("room line, kept") << true << false << QByteArrayList{Room};
+    QTest::newRow("private line, kept") << true << true << QByteArrayList{Private};
+    QTest::newRow("room line, not kept")
+        << false << false << QByteArrayList{"AWAY", "VISIBLE\t0", Room};
+    QTest::newRow("private line, not kept")
+        << false << true << QByteArrayList{"AWAY", "VISIBLE\t0", Private};
+}
+
+void TestAway::ownLines()
+{
+    QFETCH(bool, keep);
+    QFETCH(bool, privateLine);
+    QFETCH(QByteArrayList, sent);
+    ChatLink->SetAway(QStringLiteral("mange"), keep);
+    auto Talk = [privateLine] {
+        if (privateLine)
+            ChatLink->WritePV(QStringLiteral("Bo"), QStringLiteral("P0"), QStringLiteral("coucou"));
+        else
+            TalkFixture::Type(QStringLiteral("coucou"));
+    };
+    QCOMPARE(F->SentBy(Talk), sent);
+    QCOMPARE(Chat->BoutonRepondeur->isChecked(), keep);
+    QCOMPARE(Chat->windowTitle(), keep ? Caption + QStringLiteral(" (mange)") : Caption);
+    // The next line finds the state as this one left it.
+    QCOMPARE(F->SentBy(Talk), sent.mid(sent.size() - 1));
+}
+
+// Both refused lines warn; the local state changes all the same.
+void TestAway::refusedWhilePending()
+{
+    F->Answers.expect(mrOk);
+    F->Answers.expect(mrOk);
+    ChatLink->AwaitingInfo = true;
+    const QByteArrayList Sent =
+        F->SentBy([] { ChatLink->SetAway(QStringLiteral("mange"), false); });
+    ChatLink->AwaitingInfo = false;
+    QCOMPARE(Sent, QByteArrayList{});
+    QCOMPARE(F->Answers.pending(), 0);
+    QVERIFY(F->Answers.messages().last().startsWith(QStringLiteral("Pas si vite !")));
+    QVERIFY(Chat->BoutonRepondeur->isChecked());
+    QCOMPARE(Chat->windowTitle(), Caption + QStringLiteral(" (mange)"));
+    QCOMPARE(Chat->Visibilite->currentIndex(), 0);
+}
+
+void TestAway::answeringMachineWindow()
+{
+    F->Answers.expect([](QWidget *Window) {
+        auto *Dialog = qobject_cast<TRepondeur *>(Window);
+        if (!Dialog || Dialog != Repondeur || Dialog->parent() != Chat)
+            return int(mrCancel);
+        QStringList Items;
+        for (int I = 0; I < Dialog->Message->count(); ++I)
+            Items << Dialog->Message->itemText(I);
+        const bool Defaults = Dialog->windowTitle() == QStringLiteral("Répondeur") &&
+                              Dialog->Message->currentText() == QStringLiteral("occupé") &&
+                              Items == QStringList{"occupé",    "revient dans quelques instants",
+                                                   "travaille", "mange",
+                                                   "téléphone", "dort",
+                                                   "absent"} &&
+                              !Dialog->ToujoursOQP->isChecked() && Dialog->OK->isDefault() &&
+                              Dialog->OK->text() == QStringLiteral("Activer");
+        return Defaults ? int(mrCancel) : int(mrNone);
+    });
+    Chat->BoutonRepondeur->click();
+    QCOMPARE(F->Answers.shown().last().className, QStringLiteral("TRepondeur"));
+    QVERIFY(Repondeur.isNull());
+    QVERIFY(!Chat->BoutonRepondeur->isChecked());
+}
+
+void TestAway::answeringMachine_data()
+{
+    QTest::addColumn<Act>("act");
+    QTest::addColumn<QByteArrayList>("sent");
+    QTest::addColumn<bool>("away");
+    QTest::addColumn<bool>("keep");
+    const QByteArray Busy = "AWAY\toccup\xe9";
+    const QByteArray Switch = "VISIBLE\t-1";
+    QTest::newRow("Activer") << Act([](TRepondeur *R) { R->OK->click(); })
+                             << QByteArrayList{Busy, Switch} << true << false;
+    QTest::newRow("emptied") << Act([](TRepondeur *R) {
+        R->Message->setEditText(QString());
+        R->OK->click();
+    }) << QByteArrayList{Busy, Switch}
+                             << true << false;
+    QTest::newRow("typed") << Act([](TRepondeur *R) {
+        R->Message->setEditText(QStringLiteral("parti manger"));
+        R->OK->click();
+    }) << QByteArrayList{"AWAY\tparti manger", Switch}
+                           << true << false;
+    QTest::newRow("chosen") << Act([](TRepondeur *R) {
+        R->Message->setCurrentIndex(4);
+        R->OK->click();
+    }) << QByteArrayList{"AWAY\tt\xe9l\xe9phone", Switch}
+                            << true << false;
+    QTest::newRow("kept while talking") << Act([](TRepondeur *R) {
+        R->ToujoursOQP->setChecked(true);
+        R->OK->click();
+    }) << QByteArrayList{Busy, Switch} << true
+                                        << true;
+    QTest::newRow("Enter key") << Act([](TRepondeur *R) {
+        R->show();
+        QTest::keyClick(R->Message->lineEdit(), Qt::Key_Return);
+    }) << QByteArrayList{Busy, Switch}
+                               << true << false;
+    QTest::newRow("Annuler") << Act([](TRepondeur *R) { R->Annuler->click(); }) << QByteArrayList{}
+                             << false << false;
+    QTest::newRow("Escape") << Act([](TRepondeur *R) { QTest::keyClick(R, Qt::Key_Escape); })
+                            << QByteArrayList{} << false << false;
+    QTest::newRow("close box") << Act([](TRepondeur *R) { R->close(); }) << QByteArrayList{}
+                               << false << false;
+}
+
+void TestAway::answeringMachine()
+{
+    QFETCH(Act, act);
+    QFETCH(QByteArrayList, sent);
+    QFETCH(bool, away);
+    QFETCH(bool, keep);
+    F->Answers.expect([act](QWidget *Window) {
+        auto *Dialog = qobject_cast<TRepondeur *>(Window);
+        if (!Dialog)
+            return int(mrCancel);
+        // While the window is open the button is down.
+        if (!Chat->BoutonRepondeur->isChecked())
+            return int(mrNone);
+        act(Dialog);
+        return Dialog->result();
+    });
+    QCOMPARE(F->SentBy([] { Chat->BoutonRepondeur->click(); }), sent);
+    QCOMPARE(F->Answers.pending(), 0);
+    QVERIFY(Repondeur.isNull());
+    QCOMPARE(Chat->BoutonRepondeur->isChecked(), away);
+    QCOMPARE(ChatLink->KeepWhileTalking, keep);
+    QCOMPARE(Chat->windowTitle().endsWith(QLatin1Char(')')), away);
+}
+
+void TestAway::releasingTheButton()
+{
+    ChatLink->SetAway(QStringLiteral("mange"), true);
+    QCOMPARE(F->SentBy([] { Chat->BoutonRepondeur->click(); }),
+             QByteArrayList({"AWAY", "VISIBLE\t0"}));
+    QVERIFY(!Chat->BoutonRepondeur->isChecked());
+    QCOMPARE(Chat->windowTitle(), Caption);
+}
+
+QTEST_MAIN(TestAway)
+#include "tst_away.moc"

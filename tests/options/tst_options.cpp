@@ -1,0 +1,452 @@
+// The "Options" tab of the main window: the draft-mode question, stay-on-top, the flat look, the
+// font choice, the sound settings, and saving and clearing the conversation panes.
+#include "TalkFixture.h"
+
+#include "Modal.h"
+#include "Onglets_Pvs.h"
+#include "PNXRichEdit.h"
+#include "Texte.h"
+#include "U_Chat.h"
+#include "U_ReglagesSons.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+namespace {
+
+const QString DraftText =
+    QStringLiteral("Cette option permet de désactiver l'affichage des dégradés et des différents "
+                   "styles d'écriture, afin d'accélérer l'affichage. Voulez-vous l'activer ?");
+const QString FontNotice =
+    QStringLiteral("Les changements ne prendront effet qu'au prochain redémarrage de Parlenox.");
+const QString RtfFilter = QStringLiteral("Document RTF (*.rtf)");
+const QString TextFilter = QStringLiteral("Texte seulement (*.txt)");
+
+// The window's speed buttons, without the page control's own scroll buttons.
+QList<QToolButton *> SpeedButtons()
+{
+    QList<QToolButton *> Result;
+    for (QToolButton *Button : Chat->findChildren<QToolButton *>())
+        if (!qobject_cast<QTabBar *>(Button->parentWidget()))
+            Result.append(Button);
+    return Result;
+}
+
+QByteArray FileBytes(const QString &Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+// Picks the file and the kind in the save dialog, and records what the dialog showed.
+struct TSaveAnswer
+{
+    QString File;
+    QString Filter;
+    QString Title;
+    QString Suffix;
+    QStringList Filters;
+    QString FirstFilter;
+    bool Confirms = false;
+    bool Owned = false;
+
+    int operator()(QWidget *Window)
+    {
+        auto *Dialog = qobject_cast<QFileDialog *>(Window);
+        if (!Dialog)
+            return mrCancel;
+        Title = Dialog->windowTitle();
+        Suffix = Dialog->defaultSuffix();
+        Filters = Dialog->nameFilters();
+        FirstFilter = Dialog->selectedNameFilter();
+        Confirms = Dialog->acceptMode() == QFileDialog::AcceptSave &&
+                   !Dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        Owned = Dialog->parentWidget() == Chat;
+        if (File.isEmpty())
+            return mrCancel;
+        Dialog->selectFile(File);
+        // The kind is chosen as the user does, in the dialog's list of kinds.
+        if (Filter == TextFilter)
+            QTest::keyClick(Dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")),
+                            Qt::Key_Down);
+        return mrOk;
+    }
+};
+
+} // namespace
+
+class TestOptions : public QObject
+{
+    Q_OBJECT
+
+    TalkFixture *F = nullptr;
+    QTemporaryDir Folder;
+
+private slots:
+    void initTestCase()
+    {
+        F = new TalkFixture;
+        QVERIFY(F->Connect());
+    }
+    void cleanupTestCase() { delete F; }
+    void init()
+    {
+        F->Reset();
+        Chat->Brouillon->setChecked(false);
+    }
+    void cleanup() { QCOMPARE(F->Answers.unexpected(), 0); }
+
+    void draftModeQuestion_data();
+    void draftModeQuestion();
+    void draftModeReleasedAsksNothing();
+    void timeToggle();
+    void stayOnTop();
+    void flatLook();
+    void fontChosen();
+    void fontDialogCancelled();
+    void soundSettings();
+    void save_data();
+    void save();
+    void saveTextThenRtf();
+    void saveCancelled();
+    void saveFails();
+    void clear_data();
+    void clear();
+    void clearInfos();
+};
+
+void TestOptions::draftModeQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("down");
+    QTest::newRow("yes") << int(mrYes) << true;
+    QTest::newRow("no") << int(mrNo) << false;
+}
+
+void TestOptions::draftModeQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, down);
+    QStringList Buttons;
+    F->Answers.expect([&](QWidget *Window) {
+        Buttons = ModalAnswerer::buttonTexts(Window);
+        ModalAnswerer::clickButton(Window, answer == mrYes ? "Oui" : "Non");
+        return answer;
+    });
+    Chat->Brouillon->click();
+    QCOMPARE(F->Answers.pending(), 0);
+    QCOMPARE(F->Answers.shown().last().title, QStringLiteral("Mode Brouillon"));
+    QCOMPARE(F->Answers.shown().last().text, DraftText);
+    QCOMPARE(Buttons, QStringList({"&Oui", "&Non"}));
+    QCOMPARE(Chat->Brouillon->isChecked(), down);
+
+    // Chat lines follow the toggle: styled text keeps its sizes unless the draft mode is on.
+    AddChatLine(Chat->Salon, QStringLiteral("Bob"), QStringLiteral("H"), QStringLiteral("H0"),
+                QStringLiteral("gros"), false);
+    QTextCursor Cursor(Chat->Salon->document());
+    Cursor.movePosition(QTextCursor::End);
+    const double Points = Cursor.charFormat().fontPointSize();
+    AddChatLine(Chat->Salon, QStringLiteral("Bob"), QStringLiteral("H"), QStringLiteral("P0"),
+                QStringLiteral("petit"), false);
+    Cursor.movePosition(QTextCursor::End);
+    QCOMPARE(Points == Cursor.charFormat().fontPointSize(), down);
+}
+
+void TestOptions::draftModeReleasedAsksNothing()
+{
+    Chat->Brouillon->setChecked(true);
+    const int Shown = int(F->Answers.shown().size());
+    Chat->Brouillon->click();
+    QVERIFY(!Chat->Brouillon->isChecked());
+    QCOMPARE(F->Answers.shown().size(), Shown);
+}
+
+// Read for every line written: what is already shown stays as it is.
+void TestOptions::timeToggle()
+{
+    QVERIFY(!Chat->Heure->isChecked());
+    AddInfoLine(Chat->Salon, QStringLiteral("avant"), 0, false);
+    Chat->Heure->click();
+    AddInfoLine(Chat->Salon, QStringLiteral("pendant"), 0, false);
+    QCOMPARE(Chat->Salon->document()->firstBlock().text(), QStringLiteral(" avant"));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d pendant$"))
+                .match(LastLine(Chat->Salon))
+                .hasMatch());
+    Chat->Heure->click();
+    AddInfoLine(Chat->Salon, QStringLiteral("après"), 0, false);
+    QCOMPARE(LastLine(Chat->Salon), QStringLiteral("après"));
+    QCOMPARE(LineCount(Chat->Salon), 3);
+}
+
+void TestOptions::stayOnTop()
+{
+    QVERIFY(!Chat->ToujoursVisible->isChecked());
+    QVERIFY(!(Chat->windowFlags() & Qt::WindowStaysOnTopHint));
+    Chat->ToujoursVisible->click();
+    QVERIFY(Chat->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(Chat->isVisible());
+    Chat->ToujoursVisible->click();
+    QVERIFY(!(Chat->windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(Chat->isVisible());
+}
+
+void TestOptions::flatLook()
+{
+    const QList<QToolButton *> Buttons = SpeedButtons();
+    QCOMPARE(Buttons.size(), 49);
+    QVERIFY(Chat->NouveauTheme->isChecked());
+    for (bool Flat : {false, true}) {
+        Chat->NouveauTheme->click();
+        QCOMPARE(Chat->NouveauTheme->isChecked(), Flat);
+        for (const QToolButton *Button : Buttons)
+            QVERIFY2(Button->autoRaise() == Flat, qPrintable(Button->objectName()));
+    }
+}
+
+void TestOptions::fontChosen()
+{
+    const QStringList Families = QFontDatabase::families();
+    const QString Old = QStringLiteral("DejaVu Serif");
+    const QString New = QStringLiteral("DejaVu Sans Mono");
+    if (!Families.contains(Old) || !Families.contains(New))
+        QSKIP("the DejaVu fonts are not installed");
+    Chat->FontName = Old;
+    const QFont InfosFont = Chat->Infos->font();
+    const QFont SalonFont = Chat->Salon->font();
+    QString Offered;
+    F->Answers.expect([&](QWidget *Window) {
+        auto *Dialog = qobject_cast<QFontDialog *>(Window);
+        if (!Dialog)
+            return int(mrCancel);
+        Offered = Dialog->currentFont().family();
+        Dialog->setCurrentFont(QFont(New, 20, QFont::Bold, true));
+        return int(mrOk);
+    });
+    F->Answers.expect(mrOk);
+    Chat->ChangerPolice->click();
+    QCOMPARE(F->Answers.pending(), 0);
+    QCOMPARE(Offered, Old);
+    QCOMPARE(Chat->FontName, New);
+    QCOMPARE(F->Answers.shown().last().title, QStringLiteral("Information"));
+    QCOMPARE(F->Answers.shown().last().text, FontNotice);
+    QCOMPARE(Chat->Infos->font(), InfosFont);
+    QCOMPARE(Chat->Salon->font(), SalonFont);
+
+    // An empty name leaves the dialog on the last font chosen.
+    Chat->FontName.clear();
+    F->Answers.expect([&](QWidget *Window) {
+        Offered = qobject_cast<QFontDialog *>(Window)->currentFont().family();
+        return int(mrCancel);
+    });
+    Chat->ChangerPolice->click();
+    QCOMPARE(Offered, New);
+    Chat->FontName = QStringLiteral("Verdana");
+}
+
+void TestOptions::fontDialogCancelled()
+{
+    const QString Before = Chat->FontName;
+    const int Shown = int(F->Answers.shown().size());
+    F->Answers.expect([](QWidget *Window) {
+        qobject_cast<QFontDialog *>(Window)->setCurrentFont(QFont(QStringLiteral("DejaVu Serif")));
+        return int(mrCancel);
+    });
+    Chat->ChangerPolice->click();
+    QCOMPARE(F->Answers.pending(), 0);
+    QCOMPARE(F->Answers.shown().size(), Shown + 1);
+    QCOMPARE(Chat->FontName, Before);
+}
+
+void TestOptions::soundSettings()
+{
+    QPointer<TReglagesSons> Opened;
+    F->Answers.expect([&](QWidget *Window) {
+        Opened = qobject_cast<TReglagesSons *>(Window);
+        return Opened && !Opened->parentWidget() && Opened->ActiverSons->isChecked()
+                   ? int(mrOk)
+                   : int(mrCancel);
+    });
+    Chat->ReglerSons->click();
+    QCOMPARE(F->Answers.pending(), 0);
+    QCOMPARE(F->Answers.shown().last().className, QStringLiteral("TReglagesSons"));
+    QVERIFY(Opened.isNull());
+}
+
+void TestOptions::save_data()
+{
+    QTest::addColumn<QString>("page"); // "options", "salon" or a partner's nick
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("information as RTF") << "options" << RtfFilter << "Sauvegarder des informations";
+    QTest::newRow("room as text") << "salon" << TextFilter << "Sauvegarder le salon";
+    QTest::newRow("room as RTF") << "salon" << RtfFilter << "Sauvegarder le salon";
+    QTest::newRow("private dialogue as text")
+        << "Bob" << TextFilter << "Sauvegarder le dialogue privé avec Bob";
+}
+
+void TestOptions::save()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, filter);
+    QFETCH(QString, title);
+    AddInfoLine(Chat->Infos, QStringLiteral("Bienvenue {ici}"), 0x0000FF, true);
+    AddInfoLine(Chat->Salon, QStringLiteral("Bob> salut à tous"), 0xFF0000, false);
+    AddInfoLine(Chat->Salon, QStringLiteral("Zoé> re"), 0x008000, true);
+    F->Feed(QStringLiteral("RCV-WRITEPV\tBob\tBob\tH\tP0\tcoucou"));
+    F->Feed(QStringLiteral("RCV-WRITEPV\tEve\tEve\tF\tP0\tautre"));
+    QToolButton *Button = Chat->Enregistrer;
+    QString Text;
+    if (page == u"options") {
+        Chat->ShowTab(Chat->OngletOptions);
+        Button = Chat->EnregistrerInfos;
+        Text = QStringLiteral(" Bienvenue {ici}");
+    } else if (page == u"salon") {
+        Text = QStringLiteral(" Bob> salut à tous\n Zoé> re");
+    } else {
+        OpenPvTab(page);
+        Text = QStringLiteral(" Bob> coucou");
+    }
+
+    TSaveAnswer Answer;
+    Answer.File = Folder.filePath(QTest::currentDataTag());
+    Answer.Filter = filter;
+    F->Answers.expect(std::ref(Answer));
+    Button->click();
+    QCOMPARE(F->Answers.pending(), 0);
+    QCOMPARE(Answer.Title, title);
+    QCOMPARE(Answer.Suffix, QStringLiteral("rtf"));
+    QCOMPARE(Answer.Filters, QStringList({RtfFilter, TextFilter}));
+    QCOMPARE(Answer.FirstFilter, RtfFilter);
+    QVERIFY(Answer.Confirms);
+    QVERIFY(Answer.Owned);
+
+    const bool AsText = filter == TextFilter;
+    const QString Saved = Answer.File + (AsText ? QStringLiteral(".txt") : QStringLiteral(".rtf"));
+    const QByteArray Bytes = FileBytes(Saved);
+    if (AsText) {
+        QCOMPARE(QString::fromUtf8(Bytes), Text);
+    } else {
+        QVERIFY(Bytes.startsWith("{\\rtf1\\ansi"));
+        if (page == u"options")
+            QVERIFY(Bytes.contains("\\red255\\green0\\blue0;") &&
+                    Bytes.contains("\\b Bienvenue \\{ici\\}}"));
+        else
+            QVERIFY(Bytes.contains("\\red0\\green0\\blue255;") && Bytes.contains("Zo\\'e9> re"));
+    }
+}
+
+// Saving as text leaves the pane as it was: the next save writes RTF with the colours again.
+void TestOptions::saveTextThenRtf()
+{
+    AddInfoLine(Chat->Salon, QStringLiteral("rouge"), 0x0000FF, false);
+    TSaveAnswer Answer;
+    Answer.File = Folder.filePath(QStringLiteral("texte.txt"));
+    Answer.Filter = TextFilter;
+    F->Answers.expect(std::ref(Answer));
+    Chat->Enregistrer->click();
+    QCOMPARE(FileBytes(Answer.File), QByteArray(" rouge"));
+    QCOMPARE(LastColour(Chat->Salon), QColor(Qt::red));
+
+    TSaveAnswer Again;
+    Again.File = Folder.filePath(QStringLiteral("riche.rtf"));
+    Again.Filter = RtfFilter;
+    F->Answers.expect(std::ref(Again));
+    Chat->Enregistrer->click();
+    QCOMPARE(F->Answers.pending(), 0);
+    QVERIFY(FileBytes(Again.File).contains("{\\colortbl ;\\red255\\green0\\blue0;}"));
+}
+
+void TestOptions::saveCancelled()
+{
+    const QStringList Before = QDir(Folder.path()).entryList(QDir::Files);
+    TSaveAnswer Answer;
+    F->Answers.expect(std::ref(Answer));
+    Chat->Enregistrer->click();
+    QCOMPARE(F->Answers.pending(), 0);
+    QCOMPARE(QDir(Folder.path()).entryList(QDir::Files), Before);
+    QVERIFY(Chat->findChildren<QFileDialog *>().isEmpty());
+}
+
+void TestOptions::saveFails()
+{
+    AddInfoLine(Chat->Salon, QStringLiteral("ligne"), 0, false);
+    QStringList Paths = {QStringLiteral("/proc/parlenox.rtf")};
+    // A read-only file is refused, unless the tests run with the rights to write it anyway.
+    const QString ReadOnly = Folder.filePath(QStringLiteral("lecture.rtf"));
+    QFile Existing(ReadOnly);
+    QVERIFY(Existing.open(QIODevice::WriteOnly));
+    Existing.write("ancien");
+    Existing.close();
+    QVERIFY(Existing.setPermissions(QFileDevice::ReadOwner));
+    if (!QFileInfo(ReadOnly).isWritable())
+        Paths.append(ReadOnly);
+    for (const QString &Path : Paths) {
+        TSaveAnswer Answer;
+        Answer.File = Path;
+        Answer.Filter = RtfFilter;
+        F->Answers.expect(std::ref(Answer));
+        F->Answers.expect(mrOk);
+        Chat->Enregistrer->click();
+        QCOMPARE(F->Answers.pending(), 0);
+        QCOMPARE(F->Answers.shown().last().title, QStringLiteral("Erreur"));
+        QCOMPARE(F->Answers.shown().last().text,
+                 QStringLiteral("Impossible de créer le fichier ") + Path + QLatin1Char('.'));
+    }
+    QCOMPARE(FileBytes(ReadOnly), QByteArray("ancien"));
+    QVERIFY(Chat->findChildren<QFileDialog *>().isEmpty());
+}
+
+void TestOptions::clear_data()
+{
+    QTest::addColumn<bool>("onPrivate");
+    QTest::newRow("room") << false;
+    QTest::newRow("private dialogue") << true;
+}
+
+void TestOptions::clear()
+{
+    QFETCH(bool, onPrivate);
+    AddInfoLine(Chat->Salon, QStringLiteral("salon"), 0, false);
+    AddInfoLine(Chat->Infos, QStringLiteral("infos"), 0, false);
+    F->Feed(QStringLiteral("RCV-WRITEPV\tBob\tBob\tH\tP0\tcoucou"));
+    F->Feed(QStringLiteral("RCV-WRITEPV\tEve\tEve\tF\tP0\tautre"));
+    if (onPrivate)
+        OpenPvTab(QStringLiteral("Bob"));
+    const QByteArrayList Sent = F->SentBy([] { Chat->Nettoyer->click(); });
+    QVERIFY(Sent.isEmpty());
+    QCOMPARE(LineCount(Chat->Salon), onPrivate ? 1 : 0);
+    QCOMPARE(LineCount(FindPvEdit(QStringLiteral("Bob"))), onPrivate ? 0 : 1);
+    QCOMPARE(LineCount(FindPvEdit(QStringLiteral("Eve"))), 1);
+    QCOMPARE(LineCount(Chat->Infos), 1);
+    QCOMPARE(PvTabs.size(), 2);
+
+    // The emptied pane takes the next line as its first.
+    TPNXRichEdit *Pane = onPrivate ? FindPvEdit(QStringLiteral("Bob")) : Chat->Salon;
+    AddInfoLine(Pane, QStringLiteral("après"), 0, false);
+    QCOMPARE(LineCount(Pane), 1);
+    QCOMPARE(LastLine(Pane), QStringLiteral("après"));
+}
+
+void TestOptions::clearInfos()
+{
+    AddInfoLine(Chat->Salon, QStringLiteral("salon"), 0, false);
+    AddInfoLine(Chat->Infos, QStringLiteral("infos"), 0, false);
+    Chat->ShowTab(Chat->OngletOptions);
+    Chat->NettoyerInfos->click();
+    QCOMPARE(LineCount(Chat->Infos), 0);
+    QCOMPARE(LineCount(Chat->Salon), 1);
+}
+
+QTEST_MAIN(TestOptions)
+#include "tst_options.moc"

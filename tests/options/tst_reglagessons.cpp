@@ -1,0 +1,264 @@
+// The sound events and the sound-settings window: when a sound plays, the list of events with
+// their files, the buttons that follow the selection, and the settings written at each change.
+#include "Modal.h"
+#include "ModalAnswerer.h"
+#include "TempSettings.h"
+#include "U_ReglagesSons.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString Key(int Event)
+{
+    return QStringLiteral("Son_0") + QString::number(Event);
+}
+
+QStringList Lines(const TReglagesSons &Window)
+{
+    QStringList Result;
+    for (int Row = 0; Row < Window.ListeSons->count(); ++Row)
+        Result.append(Window.ListeSons->item(Row)->text());
+    return Result;
+}
+
+// Which of Jouer, Associer and Dissocier are enabled, as three digits.
+QString Buttons(const TReglagesSons &Window)
+{
+    QString Result;
+    for (const QPushButton *Button : {Window.Jouer, Window.Associer, Window.Dissocier})
+        Result += Button->isEnabled() ? u'1' : u'0';
+    return Result;
+}
+
+void Select(TReglagesSons &Window, int Row)
+{
+    Window.ListeSons->setCurrentRow(Row);
+}
+
+} // namespace
+
+class TestReglagesSons : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempSettings> Settings;
+    QList<QPair<int, QString>> Played;
+
+private slots:
+    void init()
+    {
+        Settings = std::make_unique<TempSettings>();
+        Played.clear();
+        SetSoundHook([this](int Event, const QString &Path) { Played.append({Event, Path}); });
+    }
+    void cleanup()
+    {
+        SetSoundHook(nullptr);
+        Settings.reset();
+    }
+
+    void playsOnlyWhenOnWithAFile_data();
+    void playsOnlyWhenOnWithAFile();
+    void noSoundKeys();
+    void switchingSoundsOn();
+    void buttonsFollowTheSelection();
+    void associateAndDissociate();
+    void cancelledChoiceChangesNothing();
+    void playOnDemand();
+    void closing();
+};
+
+void TestReglagesSons::playsOnlyWhenOnWithAFile_data()
+{
+    QTest::addColumn<bool>("stored"); // whether "Son" is in the file at all
+    QTest::addColumn<QString>("son");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("plays");
+    QTest::newRow("on with a file") << true << "1"
+                                    << "/sons/a.wav" << true;
+    QTest::newRow("on without a file") << true << "1"
+                                       << "" << false;
+    QTest::newRow("off") << true << "0"
+                         << "/sons/a.wav" << false;
+    QTest::newRow("01") << true << "01"
+                        << "/sons/a.wav" << false;
+    QTest::newRow("1 and a space") << true << "1 "
+                                   << "/sons/a.wav" << false;
+    QTest::newRow("empty") << true << ""
+                           << "/sons/a.wav" << false;
+    QTest::newRow("absent") << false << ""
+                            << "/sons/a.wav" << false;
+}
+
+void TestReglagesSons::playsOnlyWhenOnWithAFile()
+{
+    QFETCH(bool, stored);
+    QFETCH(QString, son);
+    QFETCH(QString, file);
+    QFETCH(bool, plays);
+    if (stored)
+        Settings->set(QStringLiteral("Son"), son);
+    Settings->set(Key(4), file);
+    PlaySoundEvent(4);
+    const QList<QPair<int, QString>> Expected =
+        plays ? QList<QPair<int, QString>>{{4, file}} : QList<QPair<int, QString>>{};
+    QCOMPARE(Played, Expected);
+    PlaySoundEvent(3);
+    QCOMPARE(Played, Expected);
+}
+
+void TestReglagesSons::noSoundKeys()
+{
+    TReglagesSons Window;
+    QCOMPARE(Window.windowTitle(), QStringLiteral("Réglages des sons"));
+    QVERIFY(!Window.ActiverSons->isChecked());
+    QVERIFY(!Window.ListeSons->isEnabled());
+    const QStringList Expected = {
+        "Phrase sur le salon - (aucun son)", "Message en public - (aucun son)",
+        "Message en privé - (aucun son)",    "Arrivée d'une personne - (aucun son)",
+        "Expulsion - (aucun son)",           "[Admin] Message - (aucun son)",
+        "[Admin] Alerte - (aucun son)",
+    };
+    QCOMPARE(Lines(Window), Expected);
+    QCOMPARE(Buttons(Window), QStringLiteral("000"));
+    for (int Event = 0; Event < SoundEventCount; ++Event)
+        PlaySoundEvent(Event);
+    QVERIFY(Played.isEmpty());
+}
+
+void TestReglagesSons::switchingSoundsOn()
+{
+    Settings->set(Key(2), QStringLiteral("/sons/pv.wav"));
+    TReglagesSons Window;
+    QCOMPARE(Window.ListeSons->item(2)->text(), QStringLiteral("Message en privé - /sons/pv.wav"));
+    QTest::mouseClick(Window.ActiverSons, Qt::LeftButton);
+    QCOMPARE(Settings->get(QStringLiteral("Son")), QStringLiteral("1"));
+    QVERIFY(Window.ListeSons->isEnabled());
+    QVERIFY(Window.ListeSons->selectedItems().isEmpty());
+    QCOMPARE(Buttons(Window), QStringLiteral("000"));
+    Select(Window, 2);
+    QCOMPARE(Buttons(Window), QStringLiteral("111"));
+    QTest::mouseClick(Window.ActiverSons, Qt::LeftButton);
+    QCOMPARE(Settings->get(QStringLiteral("Son")), QStringLiteral("0"));
+    QVERIFY(!Window.ListeSons->isEnabled());
+    QVERIFY(Window.ListeSons->selectedItems().isEmpty());
+    QCOMPARE(Buttons(Window), QStringLiteral("000"));
+
+    Settings->set(QStringLiteral("Son"), QStringLiteral("1"));
+    TReglagesSons Again;
+    QVERIFY(Again.ActiverSons->isChecked());
+    QVERIFY(Again.ListeSons->isEnabled());
+}
+
+void TestReglagesSons::buttonsFollowTheSelection()
+{
+    Settings->set(QStringLiteral("Son"), QStringLiteral("1"));
+    Settings->set(Key(5), QStringLiteral("/sons/admin.wav"));
+    TReglagesSons Window;
+    Select(Window, 1);
+    QCOMPARE(Buttons(Window), QStringLiteral("010"));
+    Select(Window, 5);
+    QCOMPARE(Buttons(Window), QStringLiteral("111"));
+    // Read afresh: a file removed behind the window's back disables the buttons of its line.
+    Settings->set(Key(5), QString());
+    Select(Window, 4);
+    Select(Window, 5);
+    QCOMPARE(Buttons(Window), QStringLiteral("010"));
+}
+
+void TestReglagesSons::associateAndDissociate()
+{
+    QTemporaryDir Folder;
+    const QString File = Folder.filePath(QStringLiteral("arrivée.wav"));
+    QFile Wav(File);
+    QVERIFY(Wav.open(QIODevice::WriteOnly));
+    Wav.close();
+    Settings->set(QStringLiteral("Son"), QStringLiteral("1"));
+
+    ModalAnswerer Answers;
+    Answers.expect([&](QWidget *Window) {
+        auto *Dialog = qobject_cast<QFileDialog *>(Window);
+        if (!Dialog)
+            return int(mrCancel);
+        [&] {
+            QCOMPARE(Dialog->acceptMode(), QFileDialog::AcceptOpen);
+            QCOMPARE(Dialog->fileMode(), QFileDialog::ExistingFile);
+            QCOMPARE(Dialog->nameFilters(), QStringList({"Fichier sons (*.wav)", "Tous (*)"}));
+            QCOMPARE(Dialog->selectedNameFilter(), QStringLiteral("Fichier sons (*.wav)"));
+        }();
+        Dialog->selectFile(File);
+        return int(mrOk);
+    });
+    TReglagesSons Window;
+    Select(Window, 3);
+    QTest::mouseClick(Window.Associer, Qt::LeftButton);
+    QCOMPARE(Answers.pending(), 0);
+    QCOMPARE(Settings->get(Key(3)), File);
+    QCOMPARE(Window.ListeSons->item(3)->text(), QStringLiteral("Arrivée d'une personne - ") + File);
+    QVERIFY(Window.ListeSons->selectedItems().isEmpty());
+    QCOMPARE(Buttons(Window), QStringLiteral("000"));
+
+    Select(Window, 3);
+    QCOMPARE(Buttons(Window), QStringLiteral("111"));
+    QTest::mouseClick(Window.Dissocier, Qt::LeftButton);
+    QVERIFY(Settings->rawBytes().contains("Son_03=\r\n"));
+    QCOMPARE(Settings->get(Key(3), QStringLiteral("absent")), QString());
+    QCOMPARE(Window.ListeSons->item(3)->text(),
+             QStringLiteral("Arrivée d'une personne - (aucun son)"));
+    QCOMPARE(Buttons(Window), QStringLiteral("000"));
+    QCOMPARE(Answers.unexpected(), 0);
+}
+
+void TestReglagesSons::cancelledChoiceChangesNothing()
+{
+    Settings->set(QStringLiteral("Son"), QStringLiteral("1"));
+    Settings->set(Key(0), QStringLiteral("/sons/salon.wav"));
+    const QByteArray Before = Settings->rawBytes();
+    ModalAnswerer Answers;
+    Answers.expect(mrCancel);
+    TReglagesSons Window;
+    Select(Window, 0);
+    QTest::mouseClick(Window.Associer, Qt::LeftButton);
+    QCOMPARE(Answers.pending(), 0);
+    QCOMPARE(Settings->rawBytes(), Before);
+    QCOMPARE(Window.ListeSons->currentRow(), 0);
+    QCOMPARE(Buttons(Window), QStringLiteral("111"));
+}
+
+void TestReglagesSons::playOnDemand()
+{
+    Settings->set(QStringLiteral("Son"), QStringLiteral("1"));
+    Settings->set(Key(6), QStringLiteral("/sons/alerte.wav"));
+    TReglagesSons Window;
+    Select(Window, 6);
+    QTest::mouseClick(Window.Jouer, Qt::LeftButton);
+    QCOMPARE(Played, (QList<QPair<int, QString>>{{6, QStringLiteral("/sons/alerte.wav")}}));
+}
+
+void TestReglagesSons::closing()
+{
+    ModalAnswerer Answers;
+    Answers.expect([](QWidget *Window) {
+        auto *Reglages = qobject_cast<TReglagesSons *>(Window);
+        QTest::keyClick(Reglages, Qt::Key_Escape);
+        return Reglages->result();
+    });
+    Answers.expect([](QWidget *Window) {
+        auto *Reglages = qobject_cast<TReglagesSons *>(Window);
+        QTest::mouseClick(Reglages->Fermer, Qt::LeftButton);
+        return Reglages->result();
+    });
+    for (int Run = 0; Run < 2; ++Run) {
+        TReglagesSons Window;
+        QVERIFY(Window.Fermer->isDefault());
+        QCOMPARE(ShowModal(&Window), int(mrOk));
+    }
+    QCOMPARE(Answers.pending(), 0);
+}
+
+QTEST_MAIN(TestReglagesSons)
+#include "tst_reglagessons.moc"
