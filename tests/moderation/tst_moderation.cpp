@@ -137,6 +137,7 @@ void TestModeration::lines_data()
     Row("close, 12 hours", "Bob", "M_Ban_12h_Fermer", {"BAN\tBob\t!720"}, true);
     Row("close, 48 hours", "Bob", "M_Ban_48h_Fermer", {"BAN\tBob\t!2880"}, true);
     Row("close, 7 days", "Bob", "M_Ban_7j_Fermer", {"BAN\tBob\t!10080"}, true);
+    Row("profile item", "Bob", "M_Profil", {"ASV-PROFILE\tBob"}, true);
     Row("account", "Bob", "M_InfosCompte", {"WRITEPV\tServeur Bavardia\tP0\tget Bob"}, true);
     Row("clones", "Bob", "M_Clones", {"WRITEPV\tServeur Bavardia\tP0\tclone Bob"}, true);
     Row("account and clones", "Bob", "M_Infos_Clones",
