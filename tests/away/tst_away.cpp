@@ -20,19 +20,11 @@ using Act = std::function<void(TRepondeur *)>;
 
 Q_DECLARE_METATYPE(Act)
 
-class TestAway : public QObject
+class TestAway : public TalkTestCase
 {
     Q_OBJECT
 
-    TalkFixture *F = nullptr;
-
 private slots:
-    void initTestCase()
-    {
-        F = new TalkFixture;
-        QVERIFY(F->Connect());
-    }
-    void cleanupTestCase() { delete F; }
     void init();
     void cleanup() { QCOMPARE(F->Answers.unexpected(), 0); }
 

@@ -2,14 +2,21 @@
 
 #include "Application.h"
 #include "ClientSocket.h"
+#include "ListeConnectes.h"
 #include "Modal.h"
 #include "ModalAnswerer.h"
+#include "PNXRichEdit.h"
 #include "PNXSocket.h"
 #include "Shell.h"
+#include "U_Chat.h"
 #include "U_Connexion.h"
 #include "U_EspacePerso.h"
+#include "U_ReglagesSons.h"
+#include "WaitFor.h"
 
 #include <QTest>
+#include <QTextBlock>
+#include <QTimer>
 
 void ResetLink()
 {
@@ -131,12 +138,31 @@ void AnswerLogin(ModalAnswerer &Answerer, ServerScript &Script, const QString &N
     });
 }
 
-void AnswerPersonalSpace(ModalAnswerer &Answerer)
+void AnswerLiveLogin(ModalAnswerer &Answerer, const QString &Nick, const QString &Password)
 {
-    Answerer.expect([](QWidget *Window) {
+    Answerer.expect([Nick, Password](QWidget *Window) {
+        auto *Login = qobject_cast<TConnexion *>(Window);
+        if (!Login)
+            return int(mrCancel);
+        Login->TimerTimer();
+        if (!waitUntil([Login] { return Login->Entrer->isEnabled(); }))
+            return int(mrCancel);
+        Login->Pseudo->setText(Nick);
+        Login->Passe->setText(Password);
+        Login->Entrer->click();
+        waitUntil([Login] { return Login->result() == mrOk; });
+        return Login->result();
+    });
+}
+
+void AnswerPersonalSpace(ModalAnswerer &Answerer, const QString &Room)
+{
+    Answerer.expect([Room](QWidget *Window) {
         auto *Space = qobject_cast<TEspacePerso *>(Window);
         if (!Space)
             return int(mrCancel);
+        if (!Room.isEmpty())
+            Space->Salon->setText(Room);
         Space->OKClick();
         return Space->result();
     });
@@ -164,4 +190,65 @@ void ScriptedStage::stop()
     script.reset();
     server.reset();
     settings.reset();
+}
+
+LiveChat::LiveChat(const QString &ServerProgram) : Server(ServerProgram) {}
+
+LiveChat::~LiveChat()
+{
+    SetSoundHook(nullptr);
+    ChatLink->Disconnect();
+}
+
+bool LiveChat::Start(const QByteArray &Accounts)
+{
+    if (!Server.start(Accounts))
+        return false;
+    Settings.set(QStringLiteral("Proxy"), Server.endpoint());
+    return true;
+}
+
+void LiveChat::RecordSounds()
+{
+    Settings.set(QStringLiteral("Son"), QStringLiteral("1"));
+    for (int Event = 0; Event < SoundEventCount; ++Event)
+        Settings.set(QStringLiteral("Son_0") + QString::number(Event),
+                     QStringLiteral("/nonexistent/son.wav"));
+    SetSoundHook([this](int Event, const QString &) { Sounds.append(Event); });
+}
+
+bool LiveChat::Open()
+{
+    new TChat;
+    Chat->Timer->stop();
+    Chat->show();
+    return QTest::qWaitForWindowExposed(Chat);
+}
+
+bool LiveChat::Enter(const QString &Nick, const QString &Password, const QString &Room)
+{
+    AnswerLiveLogin(Answers, Nick, Password);
+    AnswerPersonalSpace(Answers, Room);
+    return Open() && Answers.pending() == 0;
+}
+
+QString LastLine(TPNXRichEdit *Edit)
+{
+    return Edit->document()->lastBlock().text().mid(1);
+}
+
+QString LastInfo()
+{
+    return LastLine(Chat->Infos);
+}
+
+QList<QPair<QString, QString>> RoomEntries()
+{
+    QList<QPair<QString, QString>> Entries;
+    for (int I = 0; I < Chat->LC_Salon->Count(); ++I) {
+        QString Nick, Status, Age, Category, Town, Room;
+        SplitEntry(Chat->LC_Salon->ItemText(I), Nick, Status, Age, Category, Town, Room);
+        Entries.append({Nick, Status});
+    }
+    return Entries;
 }

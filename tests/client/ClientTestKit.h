@@ -1,7 +1,9 @@
 #pragma once
 
+#include "ModalAnswerer.h"
 #include "ScriptedServer.h"
 #include "TempSettings.h"
+#include "TestServerProcess.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -71,11 +73,13 @@ private:
 
 // Answers for the login stage of a main window being created, to queue on a ModalAnswerer
 // before creating the window. AnswerLogin: the login window connects and logs in with Nick and
-// Password once the welcome is shown. AnswerPersonalSpace: "Entrer !" in the personal space.
-class ModalAnswerer;
+// Password once the welcome is shown. AnswerLiveLogin: the same against a live server, whose
+// greeting comes by itself. AnswerPersonalSpace: "Entrer !" in the personal space, into Room
+// when one is given.
 void AnswerLogin(ModalAnswerer &Answerer, ServerScript &Script, const QString &Nick,
                  const QString &Password);
-void AnswerPersonalSpace(ModalAnswerer &Answerer);
+void AnswerLiveLogin(ModalAnswerer &Answerer, const QString &Nick, const QString &Password);
+void AnswerPersonalSpace(ModalAnswerer &Answerer, const QString &Room = QString());
 void AnswerLoginStage(ModalAnswerer &Answerer, ServerScript &Script, const QString &Nick,
                       const QString &Password);
 
@@ -91,3 +95,38 @@ protected:
     std::unique_ptr<ScriptedServer> server;
     std::unique_ptr<ServerScript> script;
 };
+
+// The one main window of a test process, logged in to a live pnx-testserver through the real
+// login-stage windows. Start() runs the server with these accounts and points the settings'
+// relay at it; the answers for the login stage are queued on Answers before Open(), which
+// creates the window, stops its timer (tests tick by hand) and shows it. Enter() does both.
+class LiveChat
+{
+public:
+    explicit LiveChat(const QString &ServerProgram);
+    ~LiveChat();
+    LiveChat(const LiveChat &) = delete;
+    LiveChat &operator=(const LiveChat &) = delete;
+
+    TestServerProcess Server;
+    TempSettings Settings;
+    ModalAnswerer Answers;
+    // Sound events asked for, in order, once RecordSounds() is called.
+    QList<int> Sounds;
+
+    bool Start(const QByteArray &Accounts);
+    // Sounds on with a file for every event, recorded instead of played.
+    void RecordSounds();
+    bool Open();
+    // Queues the answers for the login stage, opens the window, and tells whether every answer
+    // was taken: logged in with Nick and Password, into Room when one is given.
+    bool Enter(const QString &Nick, const QString &Password, const QString &Room = QString());
+};
+
+// The last line of a view, without its leading space.
+class TPNXRichEdit;
+QString LastLine(TPNXRichEdit *Edit);
+// The last line of the main window's information view.
+QString LastInfo();
+// The nick and the status letter of every entry of the room list, in the list's order.
+QList<QPair<QString, QString>> RoomEntries();

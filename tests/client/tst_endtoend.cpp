@@ -10,8 +10,6 @@
 #include "U_EspacePerso.h"
 #include "U_Inscription.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -20,36 +18,21 @@ class TestEndToEnd : public QObject
     Q_OBJECT
 
 private:
-    QProcess server;
-    QString endpoint;
+    TestServerProcess server{QStringLiteral(PNX_TESTSERVER)};
 
 private slots:
-    void initTestCase()
-    {
-        server.setProgram(QStringLiteral(PNX_TESTSERVER));
-        server.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
-        server.start();
-        QVERIFY(server.waitForStarted());
-        QVERIFY(QTest::qWaitFor([this] { return server.canReadLine(); }, 10000));
-        const QString first = QString::fromLatin1(server.readLine()).trimmed();
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("^listening on (127\\.0\\.0\\.1:\\d+)$"))
-                .match(first);
-        QVERIFY2(m.hasMatch(), qPrintable(first));
-        endpoint = m.captured(1);
-    }
+    void initTestCase() { QVERIFY(server.start()); }
 
     void cleanupTestCase()
     {
         ResetLink();
-        server.kill();
-        server.waitForFinished();
+        server.stop();
     }
 
     void signUpLogInAndEnterTheRoom()
     {
         TempSettings settings;
-        settings.set(QStringLiteral("Proxy"), endpoint);
+        settings.set(QStringLiteral("Proxy"), server.endpoint());
         ModalAnswerer answerer;
         TerminateRecorder ends;
         QString loginStatus; // what the login window last said, for a failure's message

@@ -2,57 +2,25 @@
 // user back in the room with the away state, and the server's "encore connecté" refusal leads to
 // a retry, not to the end of the attempts.
 #include "ClientTestKit.h"
-#include "ModalAnswerer.h"
-#include "TempSettings.h"
+#include "RawPeer.h"
 #include "WaitFor.h"
 
 #include "ListeConnectes.h"
-#include "Modal.h"
 #include "PNXRichEdit.h"
 #include "PNXSocket.h"
 #include "U_Chat.h"
-#include "U_Connexion.h"
 
-#include <QProcess>
-#include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
-#include <QTimer>
 
 namespace {
-
-QString LastInfo()
-{
-    return Chat->Infos->document()->lastBlock().text().mid(1);
-}
 
 // The status letter of the own entry in the room list; empty while it is not listed.
 QString OwnStatus()
 {
-    for (int I = 0; I < Chat->LC_Salon->Count(); ++I) {
-        QString Nick, Status, Age, Category, Town, Room;
-        SplitEntry(Chat->LC_Salon->ItemText(I), Nick, Status, Age, Category, Town, Room);
-        if (Nick == ChatLink->Nick)
-            return Status;
-    }
+    for (const auto &Entry : RoomEntries())
+        if (Entry.first == ChatLink->Nick)
+            return Entry.second;
     return QString();
-}
-
-// The login window against a live server: its greeting comes by itself.
-int AnswerLiveLogin(QWidget *Window)
-{
-    auto *Login = qobject_cast<TConnexion *>(Window);
-    if (!Login)
-        return mrCancel;
-    Login->TimerTimer();
-    if (!waitUntil([Login] { return Login->Entrer->isEnabled(); }))
-        return mrCancel;
-    Login->Pseudo->setText(QStringLiteral("Alain"));
-    Login->Passe->setText(QStringLiteral("secret1"));
-    Login->Entrer->click();
-    waitUntil([Login] { return Login->result() == mrOk; });
-    return Login->result();
 }
 
 } // namespace
@@ -61,11 +29,7 @@ class TestLinkEndToEnd : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir Folder;
-    QProcess Server;
-    quint16 Port = 0;
-    TempSettings *Settings = nullptr;
-    ModalAnswerer *Answers = nullptr;
+    LiveChat *Live = nullptr;
 
     // Leaves the user disconnected by hand, the server having closed the link after QUIT.
     void DisconnectByHand()
@@ -85,39 +49,15 @@ private slots:
 
 void TestLinkEndToEnd::initTestCase()
 {
-    QFile Accounts(Folder.filePath(QStringLiteral("accounts.txt")));
-    QVERIFY(Accounts.open(QIODevice::WriteOnly));
-    Accounts.write("Alain\tsecret1\tH\t1\t1\t30\tH\tParis\tbonjour\n");
-    Accounts.close();
-    Server.start(QStringLiteral(PNX_TESTSERVER),
-                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--accounts"),
-                  Accounts.fileName()});
-    QVERIFY(Server.waitForStarted());
-    QVERIFY(waitUntil([this] { return Server.canReadLine(); }));
-    const QByteArray Listening = Server.readLine().trimmed();
-    QVERIFY2(Listening.startsWith("listening on 127.0.0.1:"), Listening.constData());
-    Port = quint16(Listening.mid(Listening.lastIndexOf(':') + 1).toUInt());
-
-    Settings = new TempSettings;
-    Settings->set(QStringLiteral("Proxy"), QStringLiteral("127.0.0.1:%1").arg(Port));
-    Answers = new ModalAnswerer;
-    Answers->expect(AnswerLiveLogin);
-    AnswerPersonalSpace(*Answers);
-    new TChat;
-    Chat->Timer->stop();
-    Chat->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Chat));
-    QCOMPARE(Answers->pending(), 0);
+    Live = new LiveChat(QStringLiteral(PNX_TESTSERVER));
+    QVERIFY(Live->Start("Alain\tsecret1\tH\t1\t1\t30\tH\tParis\tbonjour\n"));
+    QVERIFY(Live->Enter(QStringLiteral("Alain"), QStringLiteral("secret1")));
     QTRY_COMPARE(OwnStatus(), QStringLiteral("N"));
 }
 
 void TestLinkEndToEnd::cleanupTestCase()
 {
-    ChatLink->Disconnect();
-    delete Answers;
-    delete Settings;
-    Server.terminate();
-    Server.waitForFinished();
+    delete Live;
 }
 
 void TestLinkEndToEnd::backInTheRoomAndAway()
@@ -134,7 +74,7 @@ void TestLinkEndToEnd::backInTheRoomAndAway()
     QCOMPARE(Chat->Onglets->Caption(Chat->OngletSalon), QStringLiteral("Bavardia Accueil"));
     QCOMPARE(Chat->windowTitle(), QStringLiteral("Parlenox 2.7 - Alain (mange)"));
     QVERIFY(Chat->Deconnexion->isEnabled());
-    QCOMPARE(Answers->unexpected(), 0);
+    QCOMPARE(Live->Answers.unexpected(), 0);
 }
 
 // Someone else holds the nick when the user reconnects: the server's refusal is of the kind
@@ -144,12 +84,9 @@ void TestLinkEndToEnd::stillConnectedRetries()
     ChatLink->ClearAway();
     QTRY_COMPARE(OwnStatus(), QStringLiteral("N"));
     DisconnectByHand();
-    QTcpSocket Other;
-    QByteArray Received;
-    connect(&Other, &QTcpSocket::readyRead, this, [&] { Received += Other.readAll(); });
-    Other.connectToHost(QHostAddress::LocalHost, Port);
-    Other.write("PROTOCOL\t2.1\r\nLOGIN\tAlain\tsecret1\r\n");
-    QVERIFY(waitUntil([&] { return Received.count("ACK\r\n") == 3; }));
+    RawPeer Other;
+    QVERIFY(Other.open(Live->Server.port()));
+    QVERIFY(Other.logIn("Alain", "secret1"));
 
     const int Attempts = ChatLink->ReconnectAttempts;
     Chat->Reconnexion->click();
@@ -159,8 +96,8 @@ void TestLinkEndToEnd::stillConnectedRetries()
 
     QVERIFY(waitUntil([] { return !ChatLink->Connected; }));
     // The server closes after QUIT, once it has let go of the nick.
-    Other.write("QUIT\r\n");
-    QVERIFY(waitUntil([&] { return Other.state() == QAbstractSocket::UnconnectedState; }));
+    Other.send({"QUIT"});
+    QVERIFY(Other.closedByServer());
     for (int I = 0; I < 30; ++I)
         Chat->TimerTimer();
     QTRY_COMPARE(ChatLink->Reconnecting, false);

@@ -69,19 +69,11 @@ void ShowQuietly(TTabSheet *Tab)
 
 } // namespace
 
-class TestLists : public QObject
+class TestLists : public TalkTestCase
 {
     Q_OBJECT
 
-    TalkFixture *F = nullptr;
-
 private slots:
-    void initTestCase()
-    {
-        F = new TalkFixture;
-        QVERIFY(F->Connect());
-    }
-    void cleanupTestCase() { delete F; }
     void init()
     {
         F->Reset();

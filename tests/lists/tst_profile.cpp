@@ -72,19 +72,11 @@ void Answer(const QString &Nick, const QString &Line)
 
 } // namespace
 
-class TestProfile : public QObject
+class TestProfile : public TalkTestCase
 {
     Q_OBJECT
 
-    TalkFixture *F = nullptr;
-
 private slots:
-    void initTestCase()
-    {
-        F = new TalkFixture;
-        QVERIFY(F->Connect());
-    }
-    void cleanupTestCase() { delete F; }
     void init() { F->Reset(); }
     void cleanup() { QCOMPARE(F->Answers.pending(), 0); }
 

@@ -59,19 +59,11 @@ struct MenuWatch
 
 } // namespace
 
-class TestModeration : public QObject
+class TestModeration : public TalkTestCase
 {
     Q_OBJECT
 
-    TalkFixture *F = nullptr;
-
 private slots:
-    void initTestCase()
-    {
-        F = new TalkFixture;
-        QVERIFY(F->Connect());
-    }
-    void cleanupTestCase() { delete F; }
     void init()
     {
         F->Reset();

@@ -52,19 +52,11 @@ void SetRights(Rights R)
 
 Q_DECLARE_METATYPE(Rights)
 
-class TestRoomButtons : public QObject
+class TestRoomButtons : public TalkTestCase
 {
     Q_OBJECT
 
-    TalkFixture *F = nullptr;
-
 private slots:
-    void initTestCase()
-    {
-        F = new TalkFixture;
-        QVERIFY(F->Connect());
-    }
-    void cleanupTestCase() { delete F; }
     void init()
     {
         F->Reset();

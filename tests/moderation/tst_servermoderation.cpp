@@ -1,9 +1,9 @@
 // The stand-in server's answers to the staff's lines, seen from raw loopback clients: rights,
 // room moderators and modes, expelling, banning, super-ignoring, staff notices and the alert.
-#include <QProcess>
+#include "RawPeer.h"
+#include "TestServerProcess.h"
+
 #include <QStringEncoder>
-#include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -11,75 +11,10 @@ using Fields = QList<QByteArray>;
 
 namespace {
 
-constexpr int WaitMs = 5000;
-
 QByteArray ansi(const char *utf8)
 {
     return QStringEncoder("windows-1252").encode(QString::fromUtf8(utf8));
 }
-
-// One client of the server, reading its lines with a bounded wait.
-class Client
-{
-public:
-    bool open(quint16 port)
-    {
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-        return m_socket.waitForConnected(WaitMs) && next() == Fields{"ACK"};
-    }
-
-    void send(const Fields &fields)
-    {
-        m_socket.write(fields.join('\t') + "\r\n");
-        m_socket.flush();
-    }
-
-    Fields next()
-    {
-        while (!m_buffer.contains("\r\n")) {
-            if (!m_socket.waitForReadyRead(WaitMs))
-                return {};
-            m_buffer += m_socket.readAll();
-        }
-        const qsizetype end = m_buffer.indexOf("\r\n");
-        const Fields fields = m_buffer.left(end).split('\t');
-        m_buffer.remove(0, end + 2);
-        return fields;
-    }
-
-    // Reads until that line arrives; false when it does not come in time. Seen collects every
-    // line read on the way, that one included.
-    bool waitFor(const Fields &wanted, QList<Fields> *seen = nullptr)
-    {
-        for (Fields line = next(); !line.isEmpty(); line = next()) {
-            if (seen)
-                seen->append(line);
-            if (line == wanted)
-                return true;
-        }
-        return false;
-    }
-
-    // Everything the server had queued for this client, up to the answer of a query.
-    QList<Fields> drain()
-    {
-        QList<Fields> seen;
-        send({"QUERY", "parlenox"});
-        waitFor({"INFO", "2.7"}, &seen);
-        seen.removeLast();
-        return seen;
-    }
-
-    bool closedByServer()
-    {
-        return m_socket.state() == QAbstractSocket::UnconnectedState ||
-               m_socket.waitForDisconnected(WaitMs);
-    }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_buffer;
-};
 
 Fields notice(const char *utf8)
 {
@@ -109,63 +44,43 @@ private slots:
     void alarmReachesStaff();
 
 private:
-    std::unique_ptr<Client> loggedIn(const QByteArray &nick);
+    std::unique_ptr<RawPeer> loggedIn(const QByteArray &nick);
     // Logged in and in the room, with the lines of entering read.
-    std::unique_ptr<Client> inRoom(const QByteArray &nick, const QByteArray &room = {});
+    std::unique_ptr<RawPeer> inRoom(const QByteArray &nick, const QByteArray &room = {});
 
-    QTemporaryDir m_dir;
-    QProcess m_server;
-    quint16 m_port = 0;
+    TestServerProcess m_server{QStringLiteral(PNX_TESTSERVER)};
 };
 
 void TestServerModeration::init()
 {
-    QVERIFY(m_dir.isValid());
-    QFile file(m_dir.filePath("accounts.txt"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("alice\tsecret\tF\t1\t1\t25\tF\tParis\n"
-               "bob\tsecret\tH\t1\t1\t30\tH\tLyon\n"
-               "mod\tsecret\tM\t0\t0\n"
-               "root\tsecret\tA\t0\t0\n"
-               "chef\tsecret\tA\t0\t0\n");
-    file.close();
-    m_server.setProgram(QStringLiteral(PNX_TESTSERVER));
-    m_server.setArguments({"--port", "0", "--accounts", file.fileName()});
-    m_server.start();
-    QVERIFY(m_server.waitForStarted(WaitMs));
-    QTRY_VERIFY_WITH_TIMEOUT(m_server.canReadLine(), WaitMs);
-    const QByteArray listening = m_server.readLine().trimmed();
-    m_port = listening.mid(listening.lastIndexOf(':') + 1).toUShort();
-    QVERIFY(m_port != 0);
+    QVERIFY(m_server.start("alice\tsecret\tF\t1\t1\t25\tF\tParis\n"
+                           "bob\tsecret\tH\t1\t1\t30\tH\tLyon\n"
+                           "mod\tsecret\tM\t0\t0\n"
+                           "root\tsecret\tA\t0\t0\n"
+                           "chef\tsecret\tA\t0\t0\n"));
 }
 
 void TestServerModeration::cleanup()
 {
-    m_server.kill();
-    m_server.waitForFinished(WaitMs);
+    m_server.stop();
 }
 
-std::unique_ptr<Client> TestServerModeration::loggedIn(const QByteArray &nick)
+std::unique_ptr<RawPeer> TestServerModeration::loggedIn(const QByteArray &nick)
 {
-    auto client = std::make_unique<Client>();
-    if (!client->open(m_port))
-        return nullptr;
-    client->send({"PROTOCOL", "2.1"});
-    if (client->next() != Fields{"ACK"})
-        return nullptr;
-    client->send({"LOGIN", nick, "secret"});
-    if (client->next() != Fields{"ACK"})
+    auto client = std::make_unique<RawPeer>();
+    if (!client->open(m_server.port()) || !client->logIn(nick, "secret"))
         return nullptr;
     return client;
 }
 
-std::unique_ptr<Client> TestServerModeration::inRoom(const QByteArray &nick, const QByteArray &room)
+std::unique_ptr<RawPeer> TestServerModeration::inRoom(const QByteArray &nick,
+                                                      const QByteArray &room)
 {
     auto client = loggedIn(nick);
     if (!client)
         return nullptr;
     client->send(room.isEmpty() ? Fields{"ENTER"} : Fields{"ENTER", room});
-    client->drain();
+    client->drain("2.7");
     return client;
 }
 
@@ -193,10 +108,10 @@ void TestServerModeration::refusedWithoutRights()
     auto alice = inRoom("alice");
     auto bob = inRoom("bob");
     QVERIFY(alice && bob);
-    alice->drain();
+    alice->drain("2.7");
     alice->send(line);
-    QCOMPARE(alice->drain(), QList<Fields>{answer});
-    QVERIFY(bob->drain().isEmpty());
+    QCOMPARE(alice->drain("2.7"), QList<Fields>{answer});
+    QVERIFY(bob->drain("2.7").isEmpty());
 }
 
 // An appointed member shows as "M" to the room and may then mute it; the others fall silent.
@@ -221,9 +136,9 @@ void TestServerModeration::appointedModerator()
 
     root->send({"MODE", "-o", "bob"});
     QVERIFY(bob->waitFor({"NEW", "bob", "N", "30", "H", "Lyon"}));
-    bob->drain();
+    bob->drain("2.7");
     bob->send({"MODE", "-m"});
-    QCOMPARE(bob->drain(), QList<Fields>{notice("Vous n'êtes pas modérateur de ce salon.")});
+    QCOMPARE(bob->drain("2.7"), QList<Fields>{notice("Vous n'êtes pas modérateur de ce salon.")});
 }
 
 void TestServerModeration::lockedRoom()
@@ -235,7 +150,7 @@ void TestServerModeration::lockedRoom()
     auto alice = inRoom("alice");
     QVERIFY(alice);
     alice->send({"JOIN", "Cave"});
-    QCOMPARE(alice->drain(), QList<Fields>{notice("Le salon Cave est verrouillé.")});
+    QCOMPARE(alice->drain("2.7"), QList<Fields>{notice("Le salon Cave est verrouillé.")});
     auto root = inRoom("root");
     root->send({"JOIN", "Cave"});
     QVERIFY(root->waitFor({"JOINED", "Cave"}));
@@ -248,7 +163,7 @@ void TestServerModeration::roomModeratorKicksFromRoom()
     auto alice = inRoom("alice", "Cave");
     auto bob = inRoom("bob", "Cave");
     QVERIFY(mod && alice && bob);
-    mod->drain();
+    mod->drain("2.7");
     mod->send({"KICK", "alice"});
     QVERIFY(alice->waitFor(notice("Vous avez été éjecté du salon Cave par mod.")));
     QVERIFY(alice->waitFor({"JOINED", "Bavardia Accueil"}));
@@ -256,9 +171,9 @@ void TestServerModeration::roomModeratorKicksFromRoom()
     QVERIFY(mod->waitFor({"DEL", "alice"}, &seen));
     QVERIFY(seen.contains(notice("alice a été éjecté du salon par mod.")));
     // Options are the administrators' own.
-    mod->drain();
+    mod->drain("2.7");
     mod->send({"KICK", "bob", "*"});
-    QCOMPARE(mod->drain(), QList<Fields>{notice("Option réservée aux administrateurs : *")});
+    QCOMPARE(mod->drain("2.7"), QList<Fields>{notice("Option réservée aux administrateurs : *")});
 }
 
 void TestServerModeration::adminKicksFromService()
@@ -276,7 +191,7 @@ void TestServerModeration::adminKicksFromService()
     QVERIFY(seen.contains(notice("bob a été éjecté par root.")));
 
     // Silently: the room is not told, the administrator is.
-    root->drain();
+    root->drain("2.7");
     root->send({"KICK", "alice", "?"});
     QVERIFY(root->waitFor(notice("alice a été éjecté silencieusement.")));
     QVERIFY(alice->waitFor({"CLOSE"}));
@@ -308,16 +223,16 @@ void TestServerModeration::bans()
     QVERIFY(bob->waitFor({"CLOSE"}));
     QVERIFY(bob->closedByServer());
 
-    auto again = std::make_unique<Client>();
-    QVERIFY(again->open(m_port));
+    auto again = std::make_unique<RawPeer>();
+    QVERIFY(again->open(m_server.port()));
     again->send({"PROTOCOL", "2.1"});
     QCOMPARE(again->next(), Fields{"ACK"});
     again->send({"LOGIN", "bob", "secret"});
     QCOMPARE(again->next(), (Fields{"NAK", refusal}));
     // An IP ban keeps other members of that address out too, never an administrator.
     const bool addressBanned = length == "20" || length == "!240";
-    auto alice = std::make_unique<Client>();
-    QVERIFY(alice->open(m_port));
+    auto alice = std::make_unique<RawPeer>();
+    QVERIFY(alice->open(m_server.port()));
     alice->send({"PROTOCOL", "2.1"});
     QCOMPARE(alice->next(), Fields{"ACK"});
     alice->send({"LOGIN", "alice", "secret"});
@@ -340,7 +255,7 @@ void TestServerModeration::superIgnore()
     bob->send({"WRITE", "P0", "spam"});
     QVERIFY(bob->waitFor({"RCV-WRITE", "bob", "H", "P0", "spam"}));
     QVERIFY(root->waitFor({"RCV-WRITE", "bob", "H", "P0", "spam"}));
-    QVERIFY(!alice->drain().contains(Fields{"RCV-WRITE", "bob", "H", "P0", "spam"}));
+    QVERIFY(!alice->drain("2.7").contains(Fields{"RCV-WRITE", "bob", "H", "P0", "spam"}));
 
     root->send({"SUPER-IGNORE", "bob"});
     QVERIFY(root->waitFor({"CHG", "bob", "N"}));
@@ -353,15 +268,15 @@ void TestServerModeration::staffNotices()
     auto mod = inRoom("mod");
     auto alice = inRoom("alice");
     QVERIFY(root && mod && alice);
-    root->drain();
-    mod->drain();
+    root->drain("2.7");
+    mod->drain("2.7");
     root->send({"WRITE-MODS", ansi("réunion")});
     root->send({"WRITE-ADMINS", "a"});
     root->send({"WRITE-INFOS", "b"});
     const Fields Mods{"MSG", ansi("[Mods] root > réunion")};
     const Fields Admins{"MSG", "[Admins] root > a"};
     const Fields Infos{"MSG", "[Infos] root > b"};
-    QCOMPARE(root->drain(), (QList<Fields>{Mods, Admins, Infos}));
+    QCOMPARE(root->drain("2.7"), (QList<Fields>{Mods, Admins, Infos}));
     // Each client's lines come in the order the server wrote them.
     QList<Fields> seen;
     QVERIFY(mod->waitFor(Infos, &seen));
@@ -382,7 +297,7 @@ void TestServerModeration::alarmReachesStaff()
         notice("Alerte ! alice signale un problème dans le salon Bavardia Accueil.");
     QVERIFY(root->waitFor(Alert));
     QVERIFY(mod->waitFor(Alert));
-    QVERIFY(alice->drain().isEmpty());
+    QVERIFY(alice->drain("2.7").isEmpty());
 }
 
 QTEST_MAIN(TestServerModeration)

@@ -86,20 +86,13 @@ struct TSaveAnswer
 
 } // namespace
 
-class TestOptions : public QObject
+class TestOptions : public TalkTestCase
 {
     Q_OBJECT
 
-    TalkFixture *F = nullptr;
     QTemporaryDir Folder;
 
 private slots:
-    void initTestCase()
-    {
-        F = new TalkFixture;
-        QVERIFY(F->Connect());
-    }
-    void cleanupTestCase() { delete F; }
     void init()
     {
         F->Reset();

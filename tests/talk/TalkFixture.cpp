@@ -159,3 +159,15 @@ int LineCount(TPNXRichEdit *Edit)
         return 0;
     return Document->blockCount();
 }
+
+void TalkTestCase::initTestCase()
+{
+    F = new TalkFixture;
+    QVERIFY(F->Connect());
+}
+
+void TalkTestCase::cleanupTestCase()
+{
+    delete F;
+    F = nullptr;
+}

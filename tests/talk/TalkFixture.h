@@ -7,6 +7,7 @@
 #include <QByteArrayList>
 #include <QColor>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -41,6 +42,19 @@ public:
     QByteArrayList SentBy(const std::function<void()> &Action);
     // Types Line into the input line and presses Enter.
     static void Type(const QString &Line);
+};
+
+// A test class whose cases share one TalkFixture, connected once for the whole run.
+class TalkTestCase : public QObject
+{
+    Q_OBJECT
+
+protected:
+    TalkFixture *F = nullptr;
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
 };
 
 // The last line of a view, without its leading space, and how its last character is written.

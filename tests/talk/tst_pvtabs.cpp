@@ -60,19 +60,11 @@ TPv *PvOf(const QString &Nick)
 
 } // namespace
 
-class TestPvTabs : public QObject
+class TestPvTabs : public TalkTestCase
 {
     Q_OBJECT
 
-    TalkFixture *F = nullptr;
-
 private slots:
-    void initTestCase()
-    {
-        F = new TalkFixture;
-        QVERIFY(F->Connect());
-    }
-    void cleanupTestCase() { delete F; }
     void init() { F->Reset(); }
 
     void backgroundPage();

@@ -9,19 +9,11 @@
 
 #include <QTest>
 
-class TestSend : public QObject
+class TestSend : public TalkTestCase
 {
     Q_OBJECT
 
-    TalkFixture *F = nullptr;
-
 private slots:
-    void initTestCase()
-    {
-        F = new TalkFixture;
-        QVERIFY(F->Connect());
-    }
-    void cleanupTestCase() { delete F; }
     void init() { F->Reset(); }
 
     void commands_data();

@@ -1,8 +1,8 @@
 // The stand-in server, started as a process with --port 0, seen from raw loopback sockets.
-#include <QProcess>
+#include "RawPeer.h"
+#include "TestServerProcess.h"
+
 #include <QStringEncoder>
-#include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -10,76 +10,11 @@ using Fields = QList<QByteArray>;
 
 namespace {
 
-constexpr int WaitMs = 5000;
-
 QByteArray ansi(const char *utf8)
 {
     QStringEncoder encoder("windows-1252");
     return encoder.encode(QString::fromUtf8(utf8));
 }
-
-// One client: writes lines and reads the server's lines one at a time, with a bounded wait.
-class Peer
-{
-public:
-    bool open(quint16 port)
-    {
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-        return m_socket.waitForConnected(WaitMs) && next() == Fields{"ACK"};
-    }
-
-    void send(const Fields &fields)
-    {
-        m_socket.write(fields.join('\t') + "\r\n");
-        m_socket.flush();
-    }
-
-    void sendRaw(const QByteArray &bytes)
-    {
-        m_socket.write(bytes);
-        m_socket.flush();
-    }
-
-    // The next line from the server, or an empty list when none comes in time.
-    Fields next()
-    {
-        while (!m_buffer.contains("\r\n")) {
-            if (!m_socket.waitForReadyRead(WaitMs))
-                return {};
-            m_buffer += m_socket.readAll();
-        }
-        const qsizetype end = m_buffer.indexOf("\r\n");
-        const Fields fields = m_buffer.left(end).split('\t');
-        m_buffer.remove(0, end + 2);
-        return fields;
-    }
-
-    // Fields of the answer to a request.
-    Fields ask(const Fields &fields)
-    {
-        send(fields);
-        return next();
-    }
-
-    // Proves that nothing else was queued for this peer: the answer to a query comes next.
-    bool nothingPending()
-    {
-        send({"QUERY", "parlenox"});
-        return next() == Fields{"INFO", "3.0"};
-    }
-
-    bool closedByServer()
-    {
-        return m_socket.state() == QAbstractSocket::UnconnectedState ||
-               m_socket.waitForDisconnected(WaitMs);
-    }
-
-    void disconnect() { m_socket.abort(); }
-
-private:
-    QTcpSocket m_socket;
-    QByteArray m_buffer;
-};
 
 } // namespace
 
@@ -113,75 +48,54 @@ private slots:
 
 private:
     bool startServer(const QStringList &extra = {});
-    std::unique_ptr<Peer> connected();
-    std::unique_ptr<Peer> loggedIn(const QByteArray &nick);
-    std::unique_ptr<Peer> inRoom(const QByteArray &nick, const QByteArray &room = {});
+    std::unique_ptr<RawPeer> connected();
+    std::unique_ptr<RawPeer> loggedIn(const QByteArray &nick);
+    std::unique_ptr<RawPeer> inRoom(const QByteArray &nick, const QByteArray &room = {});
 
-    QTemporaryDir m_dir;
-    QProcess m_server;
-    QByteArray m_listening;
-    quint16 m_port = 0;
+    TestServerProcess m_server{QStringLiteral(PNX_TESTSERVER)};
 };
 
 bool TestServerTest::startServer(const QStringList &extra)
 {
-    const QString accounts = m_dir.filePath("accounts.txt");
-    QFile file(accounts);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write("# nick\tpassword\tcategory\tspace\tnick change\tage\tsex\ttown\tprofile\n");
-    file.write("alice\tsecret\tF\t1\t1\t25\tF\tParis\t" + ansi("J'aime le thé.") + "\n");
-    file.write("bob\tsecret\tH\t1\t0\t30\tH\tLyon\r\n");
-    file.write("\n");
-    file.write("carol\tsecret\tX\t1\t1\n");
-    file.write("root\tsecret\tA\t0\t0\n");
-    file.close();
-
-    m_server.setProgram(QStringLiteral(PNX_TESTSERVER));
-    m_server.setArguments(QStringList{"--port", "0", "--version", "3.0", "--accounts", accounts} +
-                          extra);
-    m_server.start();
-    if (!m_server.waitForStarted(WaitMs))
-        return false;
-    while (!m_server.canReadLine()) {
-        if (!m_server.waitForReadyRead(WaitMs))
-            return false;
-    }
-    m_listening = m_server.readLine().trimmed();
-    m_port = m_listening.mid(m_listening.lastIndexOf(':') + 1).toUShort();
-    return m_port != 0;
+    return m_server.start(
+        "# nick\tpassword\tcategory\tspace\tnick change\tage\tsex\ttown\tprofile\n"
+        "alice\tsecret\tF\t1\t1\t25\tF\tParis\t" +
+            ansi("J'aime le thé.") +
+            "\n"
+            "bob\tsecret\tH\t1\t0\t30\tH\tLyon\r\n"
+            "\n"
+            "carol\tsecret\tX\t1\t1\n"
+            "root\tsecret\tA\t0\t0\n",
+        QStringList{"--version", "3.0"} + extra);
 }
 
 void TestServerTest::init()
 {
-    QVERIFY(m_dir.isValid());
     QVERIFY(startServer());
 }
 
 void TestServerTest::cleanup()
 {
-    m_server.kill();
-    m_server.waitForFinished(WaitMs);
+    m_server.stop();
 }
 
-std::unique_ptr<Peer> TestServerTest::connected()
+std::unique_ptr<RawPeer> TestServerTest::connected()
 {
-    auto peer = std::make_unique<Peer>();
-    if (!peer->open(m_port))
+    auto peer = std::make_unique<RawPeer>();
+    if (!peer->open(m_server.port()))
         return nullptr;
     return peer;
 }
 
-std::unique_ptr<Peer> TestServerTest::loggedIn(const QByteArray &nick)
+std::unique_ptr<RawPeer> TestServerTest::loggedIn(const QByteArray &nick)
 {
     auto peer = connected();
-    if (!peer || peer->ask({"PROTOCOL", "2.1"}) != Fields{"ACK"} ||
-        peer->ask({"LOGIN", nick, "secret"}) != Fields{"ACK"})
+    if (!peer || !peer->logIn(nick, "secret"))
         return nullptr;
     return peer;
 }
 
-std::unique_ptr<Peer> TestServerTest::inRoom(const QByteArray &nick, const QByteArray &room)
+std::unique_ptr<RawPeer> TestServerTest::inRoom(const QByteArray &nick, const QByteArray &room)
 {
     auto peer = loggedIn(nick);
     if (!peer)
@@ -199,8 +113,8 @@ std::unique_ptr<Peer> TestServerTest::inRoom(const QByteArray &nick, const QByte
 
 void TestServerTest::announcesItsPort()
 {
-    QVERIFY(m_listening.startsWith("listening on 127.0.0.1:"));
-    QVERIFY(m_port != 1771);
+    QVERIFY(m_server.listening().startsWith("listening on 127.0.0.1:"));
+    QVERIFY(m_server.port() != 1771);
 }
 
 void TestServerTest::handshake_data()
@@ -229,7 +143,7 @@ void TestServerTest::handshake()
     QVERIFY(peer);
     QCOMPARE(peer->ask(request), answer);
     peer->send({"PONG"}); // the keep-alive is taken without a word
-    QVERIFY(peer->nothingPending());
+    QVERIFY(peer->nothingPending("3.0"));
 }
 
 void TestServerTest::refusedProtocolClosesTheConnection()
@@ -259,8 +173,8 @@ void TestServerTest::login_data()
                                             << QByteArray("NAK") << ansi("Pseudo inconnu");
     QTest::newRow("still connected") << Fields{"LOGIN", "alice", "secret"} << true
                                      << QByteArray("NAK") << ansi("encore connecté");
-    QTest::newRow("sign-up accented nick") << Fields{"REGISTER", ansi("Zoé"), "pw1"} << false
-                                           << QByteArray("ACK") << QByteArray();
+    QTest::newRow("sign-up accented nick")
+        << Fields{"REGISTER", ansi("Zoé"), "pw1"} << false << QByteArray("ACK") << QByteArray();
     QTest::newRow("sign-up nick with a space") << Fields{"REGISTER", ansi("Zo é"), "pw1"} << false
                                                << QByteArray("NAK") << ansi("Pseudo invalide");
     QTest::newRow("sign-up accepted")
@@ -278,7 +192,7 @@ void TestServerTest::login()
     QFETCH(QByteArray, answer);
     QFETCH(QByteArray, reasonPart);
 
-    std::unique_ptr<Peer> alice;
+    std::unique_ptr<RawPeer> alice;
     if (aliceElsewhere) {
         alice = loggedIn("alice");
         QVERIFY(alice);
@@ -313,7 +227,7 @@ void TestServerTest::personalSpace()
 
     QCOMPARE(alice->ask({"SET", "NICK", "alicia"}), Fields{"ACK"});
     QCOMPARE(alice->ask({"SET", "PASS", "other"}), Fields{"ACK"});
-    alice->disconnect();
+    alice->abort();
     auto renamed = connected();
     QVERIFY(renamed);
     QCOMPARE(renamed->ask({"LOGIN", "alice", "secret"}).value(0), "NAK");
@@ -379,11 +293,11 @@ void TestServerTest::roomMembersAndLines()
     QCOMPARE(bob->next(), said);
 
     if (leaving.isEmpty())
-        bob->disconnect();
+        bob->abort();
     else
         bob->send(leaving);
     QCOMPARE(alice->next(), (Fields{"DEL", "bob"}));
-    QVERIFY(alice->nothingPending());
+    QVERIFY(alice->nothingPending("3.0"));
     if (leaving.value(0) == "JOIN") {
         QCOMPARE(bob->next(), (Fields{"JOINED", leaving[1]}));
         QCOMPARE(bob->next(), (Fields{"NEW", "bob", "N", "30", "H", "Lyon"}));
@@ -401,7 +315,7 @@ void TestServerTest::privateLineReachesBothSides()
     bob->send({"WRITEPV", "alice", "C?", "salut"});
     QCOMPARE(bob->next(), (Fields{"RCV-WRITEPV", "alice", "bob", "H", "C?", "salut"}));
     QCOMPARE(alice->next(), (Fields{"RCV-WRITEPV", "bob", "bob", "H", "C?", "salut"}));
-    QVERIFY(alice->nothingPending());
+    QVERIFY(alice->nothingPending("3.0"));
 }
 
 void TestServerTest::privateNotices_data()
@@ -434,7 +348,7 @@ void TestServerTest::privateNotices()
     QVERIFY(alice && bob);
     if (!bobFirst.isEmpty()) {
         bob->send(bobFirst);
-        QVERIFY(bob->nothingPending());
+        QVERIFY(bob->nothingPending("3.0"));
     }
     alice->send({"WRITEPV", partner, "P0", "hello"});
     if (delivered) {
@@ -443,8 +357,8 @@ void TestServerTest::privateNotices()
     }
     if (!notice.isEmpty())
         QCOMPARE(alice->next(), (Fields{"MSGPV", partner, notice}));
-    QVERIFY(alice->nothingPending());
-    QVERIFY(bob->nothingPending());
+    QVERIFY(alice->nothingPending("3.0"));
+    QVERIFY(bob->nothingPending("3.0"));
 }
 
 void TestServerTest::ignoreTogglesStatusAndLines()
@@ -459,7 +373,7 @@ void TestServerTest::ignoreTogglesStatusAndLines()
     QCOMPARE(bob->next(), (Fields{"RCV-WRITE", "bob", "H", "P0", "psst"}));
     bob->send({"WRITEPV", "alice", "P0", "psst"});
     QCOMPARE(bob->next().value(0), "RCV-WRITEPV");
-    QVERIFY(alice->nothingPending());
+    QVERIFY(alice->nothingPending("3.0"));
 
     QCOMPARE(alice->ask({"IGNORE", "bob"}), (Fields{"CHG", "bob", "N"}));
     bob->send({"WRITE", "P0", "re"});
@@ -477,7 +391,7 @@ void TestServerTest::presenceChanges()
     QCOMPARE(root->next(), (Fields{"JOINED", "Bavardia Accueil"}));
     QCOMPARE(root->next(), (Fields{"NEW", "alice", "N", "25", "F", "Paris"}));
     QCOMPARE(root->next(), (Fields{"NEW", "root", "V", "0", "A", ""}));
-    QVERIFY(alice->nothingPending()); // an invisible administrator is not shown
+    QVERIFY(alice->nothingPending("3.0")); // an invisible administrator is not shown
 
     alice->send({"AWAY", "occupé"});
     QCOMPARE(alice->next(), (Fields{"CHG", "alice", "O"}));
@@ -495,7 +409,7 @@ void TestServerTest::presenceChanges()
     QCOMPARE(alice->next(), (Fields{"NEW", "root", "N", "0", "X", ""}));
     root->send({"VISIBLE", "-1"});
     QCOMPARE(alice->next(), (Fields{"DEL", "root"}));
-    QVERIFY(alice->nothingPending());
+    QVERIFY(alice->nothingPending("3.0"));
 }
 
 void TestServerTest::lists()
@@ -538,7 +452,7 @@ void TestServerTest::overlongLineDropsOnlyThatClient()
     QCOMPARE(alice->next(), (Fields{"DEL", "bob"}));
     auto again = loggedIn("bob"); // his nick is free again
     QVERIFY(again);
-    QVERIFY(alice->nothingPending());
+    QVERIFY(alice->nothingPending("3.0"));
 }
 
 void TestServerTest::pingWhenAsked()
