@@ -6,6 +6,9 @@
 #include "U_Chat.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
+
+#include <limits>
 
 QPointer<TRepondeur> Repondeur;
 
@@ -16,6 +19,7 @@ TRepondeur::TRepondeur(QWidget *parent) : QDialog(parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
     CentreOnScreen(this);
+    Message->lineEdit()->setMaxLength(std::numeric_limits<int>::max()); // no limit of its own
     connect(OK, &QPushButton::clicked, this, &TRepondeur::OKClick);
     connect(Annuler, &QPushButton::clicked, this, &TRepondeur::AnnulerClick);
 }

@@ -201,6 +201,13 @@ void TestAway::answeringMachine_data()
         R->OK->click();
     }) << QByteArrayList{"AWAY\tparti manger", Switch}
                            << true << false;
+    // The message has no length limit of its own.
+    const QString Long(40000, QLatin1Char('a'));
+    QTest::newRow("long text") << Act([Long](TRepondeur *R) {
+        R->Message->setEditText(Long);
+        R->OK->click();
+    }) << QByteArrayList{"AWAY\t" + Long.toLatin1(), Switch}
+                               << true << false;
     QTest::newRow("chosen") << Act([](TRepondeur *R) {
         R->Message->setCurrentIndex(4);
         R->OK->click();
