@@ -1,6 +1,5 @@
 #include "PNXSocket.h"
 
-#include "Application.h"
 #include "Dialogs.h"
 #include "Modal.h"
 #include "U_Chat.h"
