@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr TColor Green = 0x008000;
-constexpr TColor Red = 0x0000FF;
-constexpr TColor Blue = 0xFF0000;
-
 // Ticks between a failure and the next attempt.
 constexpr qint32 ReconnectDelay = 30;
 constexpr qint32 KeepAlivePeriod = 30;
@@ -115,7 +111,7 @@ void TPNXSocket::ScheduleReconnect(const QString &Text)
     QString Explanation;
     if (Text.isEmpty()) {
         ReconnectAttempts = 0;
-        AddInfoLine(Chat->Infos, QStringLiteral("Reconnexion automatique en cours..."), Blue,
+        AddInfoLine(Chat->Infos, QStringLiteral("Reconnexion automatique en cours..."), clBlue,
                     false);
     } else if (Text == Unreachable) {
         Explanation = QStringLiteral("Reconnexion immédiate impossible.");
@@ -123,13 +119,13 @@ void TPNXSocket::ScheduleReconnect(const QString &Text)
         Explanation = QStringLiteral("Le serveur n'a pas encore détecté votre déconnexion.");
     } else {
         // Nothing suggests that trying again would help: the attempts end here.
-        AddInfoLine(Chat->Infos, Text, Red, true);
+        AddInfoLine(Chat->Infos, Text, clRed, true);
         return;
     }
     if (ReconnectAttempts == 1) {
-        AddInfoLine(Chat->Infos, Explanation, Red, false);
+        AddInfoLine(Chat->Infos, Explanation, clRed, false);
         AddInfoLine(Chat->Infos,
-                    QStringLiteral("Parlenox tentera périodiquement de se reconnecter."), Blue,
+                    QStringLiteral("Parlenox tentera périodiquement de se reconnecter."), clBlue,
                     false);
     }
     ++ReconnectAttempts;
@@ -140,7 +136,7 @@ void TPNXSocket::ScheduleReconnect(const QString &Text)
 // new private dialogues they had. None of these lines waits for an answer.
 void TPNXSocket::RestoreAfterReconnect()
 {
-    AddInfoLine(Chat->Infos, QStringLiteral("Reconnexion effectuée."), Green, false);
+    AddInfoLine(Chat->Infos, QStringLiteral("Reconnexion effectuée."), clGreen, false);
     Reconnecting = false;
     Chat->EnableLinkControls(true);
     Chat->UpdateCaption(AwayText);

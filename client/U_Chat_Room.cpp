@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr TColor Green = 0x008000;
-constexpr TColor Red = 0x0000FF;
-constexpr TColor Blue = 0xFF0000;
 constexpr TColor Orange = 0x00A0F0;
 
 // The notice that names the joined room, and the room's tab caption, from the room as the server
@@ -56,7 +53,7 @@ void TChat::RoomJoined(const QString &Room)
     QString Notice;
     QString Caption;
     DescribeJoinedRoom(Room, Notice, Caption);
-    AddInfoLine(Salon, Notice, Green, false);
+    AddInfoLine(Salon, Notice, clGreen, false);
     Onglets->SetCaption(OngletSalon, Caption);
     ShowTab(OngletSalon);
     JustJoined = true;
@@ -75,7 +72,7 @@ void TChat::MemberJoined(const QString &Nick, const QString &Status, const QStri
     UpdateRoomCount();
     if (Notifs->isChecked() && !JustJoined && Nick != ChatLink->Nick) {
         PlaySoundEvent(SoundArrival);
-        AddInfoLine(Salon, Nick + QStringLiteral(" a rejoint le salon."), Green, false);
+        AddInfoLine(Salon, Nick + QStringLiteral(" a rejoint le salon."), clGreen, false);
     }
 }
 
@@ -101,7 +98,7 @@ void TChat::MemberLeft(const QString &Nick)
     }
     UpdateRoomCount();
     if (Notifs->isChecked() && Nick != ChatLink->Nick)
-        AddInfoLine(Salon, Nick + QStringLiteral(" a quitté le salon."), Green, false);
+        AddInfoLine(Salon, Nick + QStringLiteral(" a quitté le salon."), clGreen, false);
 }
 
 void TChat::UpdateRoomCount()
@@ -133,7 +130,7 @@ void TChat::InfoMessage(const QString &Text)
 {
     // A text shorter than 8 characters is its own first 8 characters.
     const QString Head = Text.left(8);
-    TColor Colour = Red;
+    TColor Colour = clRed;
     bool Bold = false;
     int Sound = -1;
     if (Head == QStringLiteral("Alerte !") ||
@@ -142,7 +139,7 @@ void TChat::InfoMessage(const QString &Text)
         Bold = true;
         Sound = SoundAdminAlert;
     } else if (Text.contains(QLatin1Char('>'))) {
-        Colour = Head == QStringLiteral("[Admins]") ? Blue : Green;
+        Colour = Head == QStringLiteral("[Admins]") ? clBlue : clGreen;
         Sound = SoundAdminMessage;
     } else if (Text.contains(QStringLiteral("a été éjecté")) ||
                Text.contains(QStringLiteral("a été super-"))) {

@@ -10,8 +10,6 @@
 namespace {
 
 constexpr TColor SelectedBackground = 0xFFC0C0;
-constexpr TColor Red = 0x0000FF;
-constexpr TColor Black = 0x000000;
 constexpr int TextLeft = 4;
 constexpr int TextTop = 2;
 
@@ -230,9 +228,9 @@ void DrawEntry(TSortedListBox *List, int Index, QPainter *Canvas, const QRect &R
     if (Room.isEmpty())
         return;
     if (Room == QStringLiteral("!"))
-        DrawTextAt(Canvas, After, Top, QStringLiteral(" - (en privé)"), Red);
+        DrawTextAt(Canvas, After, Top, QStringLiteral(" - (en privé)"), clRed);
     else
-        DrawTextAt(Canvas, After, Top, QStringLiteral(" - ") + Room, Black);
+        DrawTextAt(Canvas, After, Top, QStringLiteral(" - ") + Room, clBlack);
 }
 
 void DrawRoomEntry(TSortedListBox *List, int Index, QPainter *Canvas, const QRect &Rect,
@@ -243,6 +241,6 @@ void DrawRoomEntry(TSortedListBox *List, int Index, QPainter *Canvas, const QRec
     FillBackground(List, Canvas, Rect, State);
 
     const int Top = Rect.top() + TextTop;
-    const int After = DrawTextAt(Canvas, Rect.left() + TextLeft, Top, RoomName, Black);
-    DrawTextAt(Canvas, After, Top, Rest, Red);
+    const int After = DrawTextAt(Canvas, Rect.left() + TextLeft, Top, RoomName, clBlack);
+    DrawTextAt(Canvas, After, Top, Rest, clRed);
 }
