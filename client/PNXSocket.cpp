@@ -57,24 +57,24 @@ bool TPNXSocket::IsModerator() const
 
 // ---- Requests that remember what they send
 
-void TPNXSocket::Register(const QString &Nick, const QString &Password)
+bool TPNXSocket::Register(const QString &Nick, const QString &Password)
 {
     this->Nick = Nick;
     this->Password = Password;
-    TPNXSocketAbstract::Register(Nick, Password);
+    return TPNXSocketAbstract::Register(Nick, Password);
 }
 
-void TPNXSocket::Login(const QString &Nick, const QString &Password)
+bool TPNXSocket::Login(const QString &Nick, const QString &Password)
 {
     this->Nick = Nick;
     this->Password = Password;
-    TPNXSocketAbstract::Login(Nick, Password);
+    return TPNXSocketAbstract::Login(Nick, Password);
 }
 
-void TPNXSocket::SetNick(const QString &NewNick)
+bool TPNXSocket::SetNick(const QString &NewNick)
 {
     this->NewNick = NewNick;
-    TPNXSocketAbstract::SetNick(NewNick);
+    return TPNXSocketAbstract::SetNick(NewNick);
 }
 
 void TPNXSocket::RequestPending()

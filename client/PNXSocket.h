@@ -41,14 +41,14 @@ public:
     void Disconnected() override;
 
     // Requests.
-    void Register(const QString &Nick, const QString &Password) override;
-    void Login(const QString &Nick, const QString &Password) override;
-    void SetNick(const QString &NewNick) override;
-    void Enter(const QString &Room) override;
-    void Write(const QString &StyleCode, const QString &Text) override;
-    void WritePV(const QString &Partner, const QString &StyleCode, const QString &Text) override;
-    void SetAway(const QString &Text, bool KeepWhileTalking) override;
-    void ClearAway() override;
+    bool Register(const QString &Nick, const QString &Password) override;
+    bool Login(const QString &Nick, const QString &Password) override;
+    bool SetNick(const QString &NewNick) override;
+    bool Enter(const QString &Room) override;
+    bool Write(const QString &StyleCode, const QString &Text) override;
+    bool WritePV(const QString &Partner, const QString &StyleCode, const QString &Text) override;
+    bool SetAway(const QString &Text, bool KeepWhileTalking) override;
+    bool ClearAway() override;
 
     // Login stage.
     void ProtocolAccepted() override;

@@ -22,22 +22,23 @@ bool SwitchVisibility(int From, int To)
 
 } // namespace
 
-void TPNXSocket::Enter(const QString &Room)
+bool TPNXSocket::Enter(const QString &Room)
 {
-    TPNXSocketAbstract::Enter(Room);
+    const bool Sent = TPNXSocketAbstract::Enter(Room);
     IdleTicks = 0;
+    return Sent;
 }
 
-void TPNXSocket::Write(const QString &StyleCode, const QString &Text)
+bool TPNXSocket::Write(const QString &StyleCode, const QString &Text)
 {
     EndAwayOnActivity();
-    TPNXSocketAbstract::Write(StyleCode, Text);
+    return TPNXSocketAbstract::Write(StyleCode, Text);
 }
 
-void TPNXSocket::WritePV(const QString &Partner, const QString &StyleCode, const QString &Text)
+bool TPNXSocket::WritePV(const QString &Partner, const QString &StyleCode, const QString &Text)
 {
     EndAwayOnActivity();
-    TPNXSocketAbstract::WritePV(Partner, StyleCode, Text);
+    return TPNXSocketAbstract::WritePV(Partner, StyleCode, Text);
 }
 
 // Before a line of the user's own: an away state not meant to survive talking ends, and the idle
@@ -51,29 +52,31 @@ void TPNXSocket::EndAwayOnActivity()
 }
 
 // The local state follows even when the line is refused or dropped.
-void TPNXSocket::SetAway(const QString &Text, bool KeepWhileTalking)
+bool TPNXSocket::SetAway(const QString &Text, bool KeepWhileTalking)
 {
-    TPNXSocketAbstract::SetAway(Text, KeepWhileTalking);
+    const bool Sent = TPNXSocketAbstract::SetAway(Text, KeepWhileTalking);
     AwayText = Text;
     this->KeepWhileTalking = KeepWhileTalking;
     if (!Chat)
-        return;
+        return Sent;
     Chat->BoutonRepondeur->setChecked(true);
     Chat->UpdateCaption(Text);
     if (AccountCategory != QLatin1Char('X') &&
         SwitchVisibility(InvisibleIndex, SuperInvisibleIndex))
         SetVisible(-1);
+    return Sent;
 }
 
-void TPNXSocket::ClearAway()
+bool TPNXSocket::ClearAway()
 {
-    TPNXSocketAbstract::ClearAway();
+    const bool Sent = TPNXSocketAbstract::ClearAway();
     AwayText.clear();
     if (!Chat)
-        return;
+        return Sent;
     Chat->BoutonRepondeur->setChecked(false);
     Chat->UpdateCaption(QString());
     if (AccountCategory != QLatin1Char('X') &&
         SwitchVisibility(SuperInvisibleIndex, InvisibleIndex))
         SetVisible(0);
+    return Sent;
 }

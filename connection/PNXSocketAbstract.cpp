@@ -42,223 +42,225 @@ bool TPNXSocketAbstract::IsBusy()
     return false;
 }
 
-void TPNXSocketAbstract::SendKeepAlive()
+bool TPNXSocketAbstract::SendKeepAlive()
 {
-    if (!AwaitingAck && !AwaitingInfo && !Enumerating)
-        Send(QStringLiteral("PONG"));
+    if (AwaitingAck || AwaitingInfo || Enumerating)
+        return false;
+    return Send(QStringLiteral("PONG"));
 }
 
 // A guarded request: refused while busy; otherwise its flag, if any, is set before the line goes.
-void TPNXSocketAbstract::SendRequest(bool *Flag, const QString &Cmd, const QString &A1,
+bool TPNXSocketAbstract::SendRequest(bool *Flag, const QString &Cmd, const QString &A1,
                                      const QString &A2, const QString &A3, const QString &A4)
 {
     if (IsBusy())
-        return;
+        return false;
     if (Flag)
         *Flag = true;
-    Send(Cmd, A1, A2, A3, A4);
+    return Send(Cmd, A1, A2, A3, A4);
 }
 
-void TPNXSocketAbstract::QueryVersion()
+bool TPNXSocketAbstract::QueryVersion()
 {
-    SendRequest(&AwaitingInfo, QStringLiteral("QUERY"), QStringLiteral("parlenox"));
+    return SendRequest(&AwaitingInfo, QStringLiteral("QUERY"), QStringLiteral("parlenox"));
 }
 
-void TPNXSocketAbstract::QueryUserCount()
+bool TPNXSocketAbstract::QueryUserCount()
 {
-    SendRequest(&AwaitingInfo, QStringLiteral("QUERY"), QStringLiteral("users"));
+    return SendRequest(&AwaitingInfo, QStringLiteral("QUERY"), QStringLiteral("users"));
 }
 
-void TPNXSocketAbstract::Register(const QString &Nick, const QString &Password)
+bool TPNXSocketAbstract::Register(const QString &Nick, const QString &Password)
 {
-    SendRequest(&AwaitingAck, QStringLiteral("REGISTER"), Nick, Password);
+    return SendRequest(&AwaitingAck, QStringLiteral("REGISTER"), Nick, Password);
 }
 
-void TPNXSocketAbstract::Login(const QString &Nick, const QString &Password)
+bool TPNXSocketAbstract::Login(const QString &Nick, const QString &Password)
 {
-    SendRequest(&AwaitingAck, QStringLiteral("LOGIN"), Nick, Password);
+    return SendRequest(&AwaitingAck, QStringLiteral("LOGIN"), Nick, Password);
 }
 
-void TPNXSocketAbstract::QueryAccount()
+bool TPNXSocketAbstract::QueryAccount()
 {
-    SendRequest(&AwaitingInfo, QStringLiteral("QUERY"), QStringLiteral("ACCOUNT"));
+    return SendRequest(&AwaitingInfo, QStringLiteral("QUERY"), QStringLiteral("ACCOUNT"));
 }
 
-void TPNXSocketAbstract::QueryASV()
+bool TPNXSocketAbstract::QueryASV()
 {
-    SendRequest(&AwaitingInfo, QStringLiteral("QUERY"), QStringLiteral("ASV"));
+    return SendRequest(&AwaitingInfo, QStringLiteral("QUERY"), QStringLiteral("ASV"));
 }
 
-void TPNXSocketAbstract::QueryProfile()
+bool TPNXSocketAbstract::QueryProfile()
 {
-    SendRequest(&AwaitingInfo, QStringLiteral("QUERY"), QStringLiteral("PROFILE"));
+    return SendRequest(&AwaitingInfo, QStringLiteral("QUERY"), QStringLiteral("PROFILE"));
 }
 
-void TPNXSocketAbstract::SetASV(const QString &Age, const QString &Sex, const QString &Town)
+bool TPNXSocketAbstract::SetASV(const QString &Age, const QString &Sex, const QString &Town)
 {
-    SendRequest(&AwaitingAck, QStringLiteral("SET"), QStringLiteral("ASV"), Age, Sex, Town);
+    return SendRequest(&AwaitingAck, QStringLiteral("SET"), QStringLiteral("ASV"), Age, Sex, Town);
 }
 
-void TPNXSocketAbstract::SetProfile(const QString &Profile)
+bool TPNXSocketAbstract::SetProfile(const QString &Profile)
 {
-    SendRequest(&AwaitingAck, QStringLiteral("SET"), QStringLiteral("PROFILE"), Profile);
+    return SendRequest(&AwaitingAck, QStringLiteral("SET"), QStringLiteral("PROFILE"), Profile);
 }
 
-void TPNXSocketAbstract::SetNick(const QString &NewNick)
+bool TPNXSocketAbstract::SetNick(const QString &NewNick)
 {
-    SendRequest(&AwaitingAck, QStringLiteral("SET"), QStringLiteral("NICK"), NewNick);
+    return SendRequest(&AwaitingAck, QStringLiteral("SET"), QStringLiteral("NICK"), NewNick);
 }
 
-void TPNXSocketAbstract::SetPassword(const QString &NewPassword)
+bool TPNXSocketAbstract::SetPassword(const QString &NewPassword)
 {
-    SendRequest(&AwaitingAck, QStringLiteral("SET"), QStringLiteral("PASS"), NewPassword);
+    return SendRequest(&AwaitingAck, QStringLiteral("SET"), QStringLiteral("PASS"), NewPassword);
 }
 
-void TPNXSocketAbstract::Enter(const QString &Room)
+bool TPNXSocketAbstract::Enter(const QString &Room)
 {
-    SendRequest(nullptr, QStringLiteral("ENTER"), Room.isEmpty() ? NoArg : Room);
+    return SendRequest(nullptr, QStringLiteral("ENTER"), Room.isEmpty() ? NoArg : Room);
 }
 
-void TPNXSocketAbstract::Write(const QString &StyleCode, const QString &Text)
+bool TPNXSocketAbstract::Write(const QString &StyleCode, const QString &Text)
 {
-    SendRequest(nullptr, QStringLiteral("WRITE"), StyleCode, Text);
+    return SendRequest(nullptr, QStringLiteral("WRITE"), StyleCode, Text);
 }
 
-void TPNXSocketAbstract::WritePV(const QString &Partner, const QString &StyleCode,
+bool TPNXSocketAbstract::WritePV(const QString &Partner, const QString &StyleCode,
                                  const QString &Text)
 {
-    SendRequest(nullptr, QStringLiteral("WRITEPV"), Partner, StyleCode, Text);
+    return SendRequest(nullptr, QStringLiteral("WRITEPV"), Partner, StyleCode, Text);
 }
 
-void TPNXSocketAbstract::ClosePV(const QString &Partner)
+bool TPNXSocketAbstract::ClosePV(const QString &Partner)
 {
-    SendRequest(nullptr, QStringLiteral("CLOSEPV"), Partner);
+    return SendRequest(nullptr, QStringLiteral("CLOSEPV"), Partner);
 }
 
-void TPNXSocketAbstract::Ignore(const QString &Nick)
+bool TPNXSocketAbstract::Ignore(const QString &Nick)
 {
-    SendRequest(nullptr, QStringLiteral("IGNORE"), Nick);
+    return SendRequest(nullptr, QStringLiteral("IGNORE"), Nick);
 }
 
-void TPNXSocketAbstract::QueryASVProfile(const QString &Nick)
+bool TPNXSocketAbstract::QueryASVProfile(const QString &Nick)
 {
-    SendRequest(&AwaitingInfo, QStringLiteral("ASV-PROFILE"), Nick);
+    return SendRequest(&AwaitingInfo, QStringLiteral("ASV-PROFILE"), Nick);
 }
 
-void TPNXSocketAbstract::Join(const QString &Room)
+bool TPNXSocketAbstract::Join(const QString &Room)
 {
-    SendRequest(nullptr, QStringLiteral("JOIN"), Room);
+    return SendRequest(nullptr, QStringLiteral("JOIN"), Room);
 }
 
-void TPNXSocketAbstract::SetAway(const QString &Text, bool KeepWhileTalking)
+bool TPNXSocketAbstract::SetAway(const QString &Text, bool KeepWhileTalking)
 {
     Q_UNUSED(KeepWhileTalking) // for the application's override
-    SendRequest(nullptr, QStringLiteral("AWAY"), Text);
+    return SendRequest(nullptr, QStringLiteral("AWAY"), Text);
 }
 
-void TPNXSocketAbstract::ClearAway()
+bool TPNXSocketAbstract::ClearAway()
 {
-    SendRequest(nullptr, QStringLiteral("AWAY"));
+    return SendRequest(nullptr, QStringLiteral("AWAY"));
 }
 
-void TPNXSocketAbstract::SetRefusePV(bool Refuse)
+bool TPNXSocketAbstract::SetRefusePV(bool Refuse)
 {
-    SendRequest(nullptr, QStringLiteral("PV"), Refuse ? QStringLiteral("0") : QStringLiteral("1"));
+    return SendRequest(nullptr, QStringLiteral("PV"),
+                       Refuse ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
-void TPNXSocketAbstract::SendAlarm()
+bool TPNXSocketAbstract::SendAlarm()
 {
-    SendRequest(nullptr, QStringLiteral("ALARM"));
+    return SendRequest(nullptr, QStringLiteral("ALARM"));
 }
 
-void TPNXSocketAbstract::EnumConnected()
+bool TPNXSocketAbstract::EnumConnected()
 {
-    SendRequest(&Enumerating, QStringLiteral("ENUM-C"));
+    return SendRequest(&Enumerating, QStringLiteral("ENUM-C"));
 }
 
-void TPNXSocketAbstract::EnumRooms()
+bool TPNXSocketAbstract::EnumRooms()
 {
-    SendRequest(&Enumerating, QStringLiteral("ENUM-S"));
+    return SendRequest(&Enumerating, QStringLiteral("ENUM-S"));
 }
 
-void TPNXSocketAbstract::Quit()
+bool TPNXSocketAbstract::Quit()
 {
-    Send(QStringLiteral("QUIT"));
+    return Send(QStringLiteral("QUIT"));
 }
 
-void TPNXSocketAbstract::ModeOp(const QString &Nick, bool Plus)
+bool TPNXSocketAbstract::ModeOp(const QString &Nick, bool Plus)
 {
     QString Flag;
     MakeModeFlag(u'o', Plus, Flag);
-    Send(QStringLiteral("MODE"), Flag, Nick);
+    return Send(QStringLiteral("MODE"), Flag, Nick);
 }
 
-void TPNXSocketAbstract::ModeBan(const QString &Nick, bool Plus)
+bool TPNXSocketAbstract::ModeBan(const QString &Nick, bool Plus)
 {
     QString Flag;
     MakeModeFlag(u'b', Plus, Flag);
-    Send(QStringLiteral("MODE"), Flag, Nick);
+    return Send(QStringLiteral("MODE"), Flag, Nick);
 }
 
-void TPNXSocketAbstract::ModeLock(bool Plus)
+bool TPNXSocketAbstract::ModeLock(bool Plus)
 {
     QString Flag;
     MakeModeFlag(u'l', Plus, Flag);
-    Send(QStringLiteral("MODE"), Flag);
+    return Send(QStringLiteral("MODE"), Flag);
 }
 
-void TPNXSocketAbstract::ModeMute(bool Plus)
+bool TPNXSocketAbstract::ModeMute(bool Plus)
 {
     QString Flag;
     MakeModeFlag(u'm', Plus, Flag);
-    Send(QStringLiteral("MODE"), Flag);
+    return Send(QStringLiteral("MODE"), Flag);
 }
 
-void TPNXSocketAbstract::KickFromRoom(const QString &Nick, const QString &Option)
+bool TPNXSocketAbstract::KickFromRoom(const QString &Nick, const QString &Option)
 {
-    Send(QStringLiteral("KICK"), Nick, Option.isEmpty() ? NoArg : Option);
+    return Send(QStringLiteral("KICK"), Nick, Option.isEmpty() ? NoArg : Option);
 }
 
-void TPNXSocketAbstract::Kick(const QString &Nick, const QString &Option)
+bool TPNXSocketAbstract::Kick(const QString &Nick, const QString &Option)
 {
-    SendRequest(nullptr, QStringLiteral("KICK"), Nick, Option.isEmpty() ? NoArg : Option);
+    return SendRequest(nullptr, QStringLiteral("KICK"), Nick, Option.isEmpty() ? NoArg : Option);
 }
 
-void TPNXSocketAbstract::SetVisible(int Level)
+bool TPNXSocketAbstract::SetVisible(int Level)
 {
-    SendRequest(nullptr, QStringLiteral("VISIBLE"), QString::number(Level));
+    return SendRequest(nullptr, QStringLiteral("VISIBLE"), QString::number(Level));
 }
 
-void TPNXSocketAbstract::Ban(const QString &Nick, int Minutes, bool CloseAccount)
+bool TPNXSocketAbstract::Ban(const QString &Nick, int Minutes, bool CloseAccount)
 {
     const QString Length =
         (CloseAccount ? QStringLiteral("!") : QString()) + QString::number(Minutes);
-    SendRequest(nullptr, QStringLiteral("BAN"), Nick, Length);
+    return SendRequest(nullptr, QStringLiteral("BAN"), Nick, Length);
 }
 
-void TPNXSocketAbstract::SuperIgnore(const QString &Nick)
+bool TPNXSocketAbstract::SuperIgnore(const QString &Nick)
 {
-    SendRequest(nullptr, QStringLiteral("SUPER-IGNORE"), Nick);
+    return SendRequest(nullptr, QStringLiteral("SUPER-IGNORE"), Nick);
 }
 
-void TPNXSocketAbstract::WriteMods(const QString &Text)
+bool TPNXSocketAbstract::WriteMods(const QString &Text)
 {
-    SendRequest(nullptr, QStringLiteral("WRITE-MODS"), Text);
+    return SendRequest(nullptr, QStringLiteral("WRITE-MODS"), Text);
 }
 
-void TPNXSocketAbstract::WriteAdmins(const QString &Text)
+bool TPNXSocketAbstract::WriteAdmins(const QString &Text)
 {
-    SendRequest(nullptr, QStringLiteral("WRITE-ADMINS"), Text);
+    return SendRequest(nullptr, QStringLiteral("WRITE-ADMINS"), Text);
 }
 
-void TPNXSocketAbstract::WriteInfos(const QString &Text)
+bool TPNXSocketAbstract::WriteInfos(const QString &Text)
 {
-    SendRequest(nullptr, QStringLiteral("WRITE-INFOS"), Text);
+    return SendRequest(nullptr, QStringLiteral("WRITE-INFOS"), Text);
 }
 
-void TPNXSocketAbstract::OpenConsole()
+bool TPNXSocketAbstract::OpenConsole()
 {
-    SendRequest(nullptr, QStringLiteral("CONSOLE"));
+    return SendRequest(nullptr, QStringLiteral("CONSOLE"));
 }
 
 void TPNXSocketAbstract::CommandReceived(TCommBloc &Bloc)

@@ -22,48 +22,51 @@ public:
 
     void Connect() override;
     bool IsBusy();
-    void SendKeepAlive();
+    bool SendKeepAlive();
+
+    // Every request tells whether its line went out: false when the guard refused it or no
+    // connection could take it.
 
     // Request operations the application wraps.
-    virtual void Register(const QString &Nick, const QString &Password);
-    virtual void Login(const QString &Nick, const QString &Password);
-    virtual void SetNick(const QString &NewNick);
-    virtual void Enter(const QString &Room);
-    virtual void Write(const QString &StyleCode, const QString &Text);
-    virtual void WritePV(const QString &Partner, const QString &StyleCode, const QString &Text);
-    virtual void SetAway(const QString &Text, bool KeepWhileTalking);
-    virtual void ClearAway();
+    virtual bool Register(const QString &Nick, const QString &Password);
+    virtual bool Login(const QString &Nick, const QString &Password);
+    virtual bool SetNick(const QString &NewNick);
+    virtual bool Enter(const QString &Room);
+    virtual bool Write(const QString &StyleCode, const QString &Text);
+    virtual bool WritePV(const QString &Partner, const QString &StyleCode, const QString &Text);
+    virtual bool SetAway(const QString &Text, bool KeepWhileTalking);
+    virtual bool ClearAway();
 
-    void QueryVersion();
-    void QueryUserCount();
-    void QueryAccount();
-    void QueryASV();
-    void QueryProfile();
-    void SetASV(const QString &Age, const QString &Sex, const QString &Town);
-    void SetProfile(const QString &Profile);
-    void SetPassword(const QString &NewPassword);
-    void ClosePV(const QString &Partner);
-    void Ignore(const QString &Nick);
-    void QueryASVProfile(const QString &Nick);
-    void Join(const QString &Room);
-    void SetRefusePV(bool Refuse);
-    void SendAlarm();
-    void EnumConnected();
-    void EnumRooms();
-    void Quit();
-    void ModeOp(const QString &Nick, bool Plus);
-    void ModeBan(const QString &Nick, bool Plus);
-    void ModeLock(bool Plus);
-    void ModeMute(bool Plus);
-    void KickFromRoom(const QString &Nick, const QString &Option);
-    void Kick(const QString &Nick, const QString &Option);
-    void SetVisible(int Level);
-    void Ban(const QString &Nick, int Minutes, bool CloseAccount);
-    void SuperIgnore(const QString &Nick);
-    void WriteMods(const QString &Text);
-    void WriteAdmins(const QString &Text);
-    void WriteInfos(const QString &Text);
-    void OpenConsole();
+    bool QueryVersion();
+    bool QueryUserCount();
+    bool QueryAccount();
+    bool QueryASV();
+    bool QueryProfile();
+    bool SetASV(const QString &Age, const QString &Sex, const QString &Town);
+    bool SetProfile(const QString &Profile);
+    bool SetPassword(const QString &NewPassword);
+    bool ClosePV(const QString &Partner);
+    bool Ignore(const QString &Nick);
+    bool QueryASVProfile(const QString &Nick);
+    bool Join(const QString &Room);
+    bool SetRefusePV(bool Refuse);
+    bool SendAlarm();
+    bool EnumConnected();
+    bool EnumRooms();
+    bool Quit();
+    bool ModeOp(const QString &Nick, bool Plus);
+    bool ModeBan(const QString &Nick, bool Plus);
+    bool ModeLock(bool Plus);
+    bool ModeMute(bool Plus);
+    bool KickFromRoom(const QString &Nick, const QString &Option);
+    bool Kick(const QString &Nick, const QString &Option);
+    bool SetVisible(int Level);
+    bool Ban(const QString &Nick, int Minutes, bool CloseAccount);
+    bool SuperIgnore(const QString &Nick);
+    bool WriteMods(const QString &Text);
+    bool WriteAdmins(const QString &Text);
+    bool WriteInfos(const QString &Text);
+    bool OpenConsole();
 
     // Events, one per server line or answer.
     virtual void ProtocolAccepted() = 0;
@@ -113,7 +116,7 @@ protected:
     virtual void InternalError(const TCommBloc &Bloc);
 
 private:
-    void SendRequest(bool *Flag, const QString &Cmd, const QString &A1 = NoArg,
+    bool SendRequest(bool *Flag, const QString &Cmd, const QString &A1 = NoArg,
                      const QString &A2 = NoArg, const QString &A3 = NoArg,
                      const QString &A4 = NoArg);
     void AnswerPing();

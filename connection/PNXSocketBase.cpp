@@ -42,7 +42,7 @@ void TPNXSocketBase::Connect()
     }
 }
 
-void TPNXSocketBase::Send(const QString &Cmd, const QString &A1, const QString &A2,
+bool TPNXSocketBase::Send(const QString &Cmd, const QString &A1, const QString &A2,
                           const QString &A3, const QString &A4, const QString &A5)
 {
     LastCommand = Cmd;
@@ -55,7 +55,7 @@ void TPNXSocketBase::Send(const QString &Cmd, const QString &A1, const QString &
         }
     }
     Line += QLatin1String("\r\n");
-    ClientSocket->SendText(Line);
+    return ClientSocket->SendText(Line) >= 0;
 }
 
 void TPNXSocketBase::Disconnect()

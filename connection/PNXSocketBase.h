@@ -39,7 +39,8 @@ public:
     virtual void CommandReceived(TCommBloc &Bloc) = 0;
     virtual void Disconnected() = 0;
 
-    void Send(const QString &Cmd, const QString &A1 = NoArg, const QString &A2 = NoArg,
+    // True when the socket took the line.
+    bool Send(const QString &Cmd, const QString &A1 = NoArg, const QString &A2 = NoArg,
               const QString &A3 = NoArg, const QString &A4 = NoArg, const QString &A5 = NoArg);
     void Disconnect();
 

@@ -5,7 +5,8 @@
 #include <QTest>
 #include <memory>
 
-using Op = std::function<void(RecordingLink &)>;
+// Returns what the request says of its line: whether it went out.
+using Op = std::function<bool(RecordingLink &)>;
 Q_DECLARE_METATYPE(Op)
 
 class TestCommands : public QObject
@@ -52,150 +53,165 @@ void TestCommands::lines_data()
 
     // Send itself: absent and empty arguments.
     row(
-        "Send QUERY users", "", [](auto &l) { l.Send("QUERY", "users"); }, "QUERY\tusers\r\n", "");
+        "Send QUERY users", "", [](auto &l) { return l.Send("QUERY", "users"); },
+        "QUERY\tusers\r\n", "");
     row(
-        "Send ALARM, five NoArg", "", [](auto &l) { l.Send("ALARM"); }, "ALARM\r\n", "");
+        "Send ALARM, five NoArg", "", [](auto &l) { return l.Send("ALARM"); }, "ALARM\r\n", "");
     row(
         "Send NoArg between arguments skipped", "",
-        [](auto &l) { l.Send("KICK", "bob", NoArg, NoArg, NoArg, "?"); }, "KICK\tbob\t?\r\n", "");
+        [](auto &l) { return l.Send("KICK", "bob", NoArg, NoArg, NoArg, "?"); }, "KICK\tbob\t?\r\n",
+        "");
     row(
-        "Send empty argument kept", "", [](auto &l) { l.Send("AWAY", ""); }, "AWAY\t\r\n", "");
+        "Send empty argument kept", "", [](auto &l) { return l.Send("AWAY", ""); }, "AWAY\t\r\n",
+        "");
     row(
-        "Send skips the guard", "E", [](auto &l) { l.Send("WHO"); }, "WHO\r\n", "E");
+        "Send skips the guard", "E", [](auto &l) { return l.Send("WHO"); }, "WHO\r\n", "E");
 
     // The builders.
     row(
-        "QueryVersion", "", [](auto &l) { l.QueryVersion(); }, "QUERY\tparlenox\r\n", "I");
+        "QueryVersion", "", [](auto &l) { return l.QueryVersion(); }, "QUERY\tparlenox\r\n", "I");
     row(
-        "QueryUserCount", "", [](auto &l) { l.QueryUserCount(); }, "QUERY\tusers\r\n", "I");
+        "QueryUserCount", "", [](auto &l) { return l.QueryUserCount(); }, "QUERY\tusers\r\n", "I");
     row(
-        "Register", "", [](auto &l) { l.Register("bob", "secret"); }, "REGISTER\tbob\tsecret\r\n",
+        "Register", "", [](auto &l) { return l.Register("bob", "secret"); },
+        "REGISTER\tbob\tsecret\r\n", "A");
+    row(
+        "Login", "", [](auto &l) { return l.Login("bob", "secret"); }, "LOGIN\tbob\tsecret\r\n",
         "A");
     row(
-        "Login", "", [](auto &l) { l.Login("bob", "secret"); }, "LOGIN\tbob\tsecret\r\n", "A");
+        "QueryAccount", "", [](auto &l) { return l.QueryAccount(); }, "QUERY\tACCOUNT\r\n", "I");
     row(
-        "QueryAccount", "", [](auto &l) { l.QueryAccount(); }, "QUERY\tACCOUNT\r\n", "I");
+        "QueryASV", "", [](auto &l) { return l.QueryASV(); }, "QUERY\tASV\r\n", "I");
     row(
-        "QueryASV", "", [](auto &l) { l.QueryASV(); }, "QUERY\tASV\r\n", "I");
+        "QueryProfile", "", [](auto &l) { return l.QueryProfile(); }, "QUERY\tPROFILE\r\n", "I");
     row(
-        "QueryProfile", "", [](auto &l) { l.QueryProfile(); }, "QUERY\tPROFILE\r\n", "I");
+        "SetASV", "", [](auto &l) { return l.SetASV("25", "H", "Paris"); },
+        "SET\tASV\t25\tH\tParis\r\n", "A");
     row(
-        "SetASV", "", [](auto &l) { l.SetASV("25", "H", "Paris"); }, "SET\tASV\t25\tH\tParis\r\n",
-        "A");
-    row(
-        "SetProfile", "", [](auto &l) { l.SetProfile("Bonjour à tous"); },
+        "SetProfile", "", [](auto &l) { return l.SetProfile("Bonjour à tous"); },
         "SET\tPROFILE\tBonjour \xe0 tous\r\n", "A");
     row(
-        "SetNick", "", [](auto &l) { l.SetNick("bobby"); }, "SET\tNICK\tbobby\r\n", "A");
+        "SetNick", "", [](auto &l) { return l.SetNick("bobby"); }, "SET\tNICK\tbobby\r\n", "A");
     row(
-        "SetPassword", "", [](auto &l) { l.SetPassword("neuf"); }, "SET\tPASS\tneuf\r\n", "A");
+        "SetPassword", "", [](auto &l) { return l.SetPassword("neuf"); }, "SET\tPASS\tneuf\r\n",
+        "A");
     row(
-        "Enter", "", [](auto &l) { l.Enter("Accueil"); }, "ENTER\tAccueil\r\n", "");
+        "Enter", "", [](auto &l) { return l.Enter("Accueil"); }, "ENTER\tAccueil\r\n", "");
     row(
-        "Enter without room", "", [](auto &l) { l.Enter(""); }, "ENTER\r\n", "");
+        "Enter without room", "", [](auto &l) { return l.Enter(""); }, "ENTER\r\n", "");
     row(
-        "Write", "", [](auto &l) { l.Write("P0", "salut"); }, "WRITE\tP0\tsalut\r\n", "");
+        "Write", "", [](auto &l) { return l.Write("P0", "salut"); }, "WRITE\tP0\tsalut\r\n", "");
     row(
-        "Write with a TAB in the text", "", [](auto &l) { l.Write("P0", "a\tb"); },
+        "Write with a TAB in the text", "", [](auto &l) { return l.Write("P0", "a\tb"); },
         "WRITE\tP0\ta\tb\r\n", "");
     row(
-        "WritePV", "", [](auto &l) { l.WritePV("bob", "M3", "coucou"); },
+        "WritePV", "", [](auto &l) { return l.WritePV("bob", "M3", "coucou"); },
         "WRITEPV\tbob\tM3\tcoucou\r\n", "");
     row(
-        "ClosePV", "", [](auto &l) { l.ClosePV("bob"); }, "CLOSEPV\tbob\r\n", "");
+        "ClosePV", "", [](auto &l) { return l.ClosePV("bob"); }, "CLOSEPV\tbob\r\n", "");
     row(
-        "Ignore", "", [](auto &l) { l.Ignore("bob"); }, "IGNORE\tbob\r\n", "");
+        "Ignore", "", [](auto &l) { return l.Ignore("bob"); }, "IGNORE\tbob\r\n", "");
     row(
-        "QueryASVProfile", "", [](auto &l) { l.QueryASVProfile("bob"); }, "ASV-PROFILE\tbob\r\n",
-        "I");
+        "QueryASVProfile", "", [](auto &l) { return l.QueryASVProfile("bob"); },
+        "ASV-PROFILE\tbob\r\n", "I");
     row(
-        "Join", "", [](auto &l) { l.Join("!secret"); }, "JOIN\t!secret\r\n", "");
+        "Join", "", [](auto &l) { return l.Join("!secret"); }, "JOIN\t!secret\r\n", "");
     row(
-        "Join without room", "", [](auto &l) { l.Join(""); }, "JOIN\t\r\n", "");
+        "Join without room", "", [](auto &l) { return l.Join(""); }, "JOIN\t\r\n", "");
     row(
-        "SetAway", "", [](auto &l) { l.SetAway("parti", true); }, "AWAY\tparti\r\n", "");
+        "SetAway", "", [](auto &l) { return l.SetAway("parti", true); }, "AWAY\tparti\r\n", "");
     row(
-        "SetAway without text", "", [](auto &l) { l.SetAway("", false); }, "AWAY\t\r\n", "");
+        "SetAway without text", "", [](auto &l) { return l.SetAway("", false); }, "AWAY\t\r\n", "");
     row(
-        "ClearAway", "", [](auto &l) { l.ClearAway(); }, "AWAY\r\n", "");
+        "ClearAway", "", [](auto &l) { return l.ClearAway(); }, "AWAY\r\n", "");
     row(
-        "SetRefusePV refused", "", [](auto &l) { l.SetRefusePV(true); }, "PV\t0\r\n", "");
+        "SetRefusePV refused", "", [](auto &l) { return l.SetRefusePV(true); }, "PV\t0\r\n", "");
     row(
-        "SetRefusePV accepted", "", [](auto &l) { l.SetRefusePV(false); }, "PV\t1\r\n", "");
+        "SetRefusePV accepted", "", [](auto &l) { return l.SetRefusePV(false); }, "PV\t1\r\n", "");
     row(
-        "SendAlarm", "", [](auto &l) { l.SendAlarm(); }, "ALARM\r\n", "");
+        "SendAlarm", "", [](auto &l) { return l.SendAlarm(); }, "ALARM\r\n", "");
     row(
-        "EnumConnected", "", [](auto &l) { l.EnumConnected(); }, "ENUM-C\r\n", "E");
+        "EnumConnected", "", [](auto &l) { return l.EnumConnected(); }, "ENUM-C\r\n", "E");
     row(
-        "EnumRooms", "", [](auto &l) { l.EnumRooms(); }, "ENUM-S\r\n", "E");
+        "EnumRooms", "", [](auto &l) { return l.EnumRooms(); }, "ENUM-S\r\n", "E");
     row(
-        "Quit", "", [](auto &l) { l.Quit(); }, "QUIT\r\n", "");
+        "Quit", "", [](auto &l) { return l.Quit(); }, "QUIT\r\n", "");
     row(
-        "ModeOp plus", "", [](auto &l) { l.ModeOp("bob", true); }, "MODE\t+o\tbob\r\n", "");
+        "ModeOp plus", "", [](auto &l) { return l.ModeOp("bob", true); }, "MODE\t+o\tbob\r\n", "");
     row(
-        "ModeBan minus", "", [](auto &l) { l.ModeBan("bob", false); }, "MODE\t-b\tbob\r\n", "");
+        "ModeBan minus", "", [](auto &l) { return l.ModeBan("bob", false); }, "MODE\t-b\tbob\r\n",
+        "");
     row(
-        "ModeLock minus", "", [](auto &l) { l.ModeLock(false); }, "MODE\t-l\r\n", "");
+        "ModeLock minus", "", [](auto &l) { return l.ModeLock(false); }, "MODE\t-l\r\n", "");
     row(
-        "ModeMute plus", "", [](auto &l) { l.ModeMute(true); }, "MODE\t+m\r\n", "");
+        "ModeMute plus", "", [](auto &l) { return l.ModeMute(true); }, "MODE\t+m\r\n", "");
     row(
-        "KickFromRoom", "", [](auto &l) { l.KickFromRoom("bob", ""); }, "KICK\tbob\r\n", "");
+        "KickFromRoom", "", [](auto &l) { return l.KickFromRoom("bob", ""); }, "KICK\tbob\r\n", "");
     row(
-        "KickFromRoom from the room only", "", [](auto &l) { l.KickFromRoom("bob", "-"); },
+        "KickFromRoom from the room only", "", [](auto &l) { return l.KickFromRoom("bob", "-"); },
         "KICK\tbob\t-\r\n", "");
     row(
-        "Kick", "", [](auto &l) { l.Kick("bob", ""); }, "KICK\tbob\r\n", "");
+        "Kick", "", [](auto &l) { return l.Kick("bob", ""); }, "KICK\tbob\r\n", "");
     row(
-        "Kick silently", "", [](auto &l) { l.Kick("bob", "?"); }, "KICK\tbob\t?\r\n", "");
+        "Kick silently", "", [](auto &l) { return l.Kick("bob", "?"); }, "KICK\tbob\t?\r\n", "");
     row(
-        "SetVisible super-invisible", "", [](auto &l) { l.SetVisible(-1); }, "VISIBLE\t-1\r\n", "");
+        "SetVisible super-invisible", "", [](auto &l) { return l.SetVisible(-1); },
+        "VISIBLE\t-1\r\n", "");
     row(
-        "SetVisible en civil", "", [](auto &l) { l.SetVisible(2); }, "VISIBLE\t2\r\n", "");
+        "SetVisible en civil", "", [](auto &l) { return l.SetVisible(2); }, "VISIBLE\t2\r\n", "");
     row(
-        "Ban closing the account", "", [](auto &l) { l.Ban("bob", 0, true); }, "BAN\tbob\t!0\r\n",
+        "Ban closing the account", "", [](auto &l) { return l.Ban("bob", 0, true); },
+        "BAN\tbob\t!0\r\n", "");
+    row(
+        "Ban for minutes", "", [](auto &l) { return l.Ban("bob", 20, false); }, "BAN\tbob\t20\r\n",
         "");
     row(
-        "Ban for minutes", "", [](auto &l) { l.Ban("bob", 20, false); }, "BAN\tbob\t20\r\n", "");
-    row(
-        "SuperIgnore", "", [](auto &l) { l.SuperIgnore("bob"); }, "SUPER-IGNORE\tbob\r\n", "");
-    row(
-        "WriteMods", "", [](auto &l) { l.WriteMods("réunion"); }, "WRITE-MODS\tr\xe9union\r\n", "");
-    row(
-        "WriteAdmins", "", [](auto &l) { l.WriteAdmins("note"); }, "WRITE-ADMINS\tnote\r\n", "");
-    row(
-        "WriteInfos", "", [](auto &l) { l.WriteInfos("à tous"); }, "WRITE-INFOS\t\xe0 tous\r\n",
+        "SuperIgnore", "", [](auto &l) { return l.SuperIgnore("bob"); }, "SUPER-IGNORE\tbob\r\n",
         "");
     row(
-        "OpenConsole", "", [](auto &l) { l.OpenConsole(); }, "CONSOLE\r\n", "");
+        "WriteMods", "", [](auto &l) { return l.WriteMods("réunion"); },
+        "WRITE-MODS\tr\xe9union\r\n", "");
     row(
-        "SendKeepAlive", "", [](auto &l) { l.SendKeepAlive(); }, "PONG\r\n", "");
+        "WriteAdmins", "", [](auto &l) { return l.WriteAdmins("note"); }, "WRITE-ADMINS\tnote\r\n",
+        "");
+    row(
+        "WriteInfos", "", [](auto &l) { return l.WriteInfos("à tous"); },
+        "WRITE-INFOS\t\xe0 tous\r\n", "");
+    row(
+        "OpenConsole", "", [](auto &l) { return l.OpenConsole(); }, "CONSOLE\r\n", "");
+    row(
+        "SendKeepAlive", "", [](auto &l) { return l.SendKeepAlive(); }, "PONG\r\n", "");
 
     // The guard.
     row(
-        "Write while enumerating", "E", [](auto &l) { l.Write("P0", "x"); }, "", "E", true);
+        "Write while enumerating", "E", [](auto &l) { return l.Write("P0", "x"); }, "", "E", true);
     row(
-        "Write while offline", "offline", [](auto &l) { l.Write("P0", "x"); }, "", "");
+        "Write while offline", "offline", [](auto &l) { return l.Write("P0", "x"); }, "", "");
     row(
-        "Login while an INFO is due", "I", [](auto &l) { l.Login("bob", "x"); }, "", "I", true);
+        "Login while an INFO is due", "I", [](auto &l) { return l.Login("bob", "x"); }, "", "I",
+        true);
     row(
-        "QueryVersion while an ACK is due", "A", [](auto &l) { l.QueryVersion(); }, "", "A", true);
+        "QueryVersion while an ACK is due", "A", [](auto &l) { return l.QueryVersion(); }, "", "A",
+        true);
     row(
-        "EnumRooms while enumerating", "E", [](auto &l) { l.EnumRooms(); }, "", "E", true);
+        "EnumRooms while enumerating", "E", [](auto &l) { return l.EnumRooms(); }, "", "E", true);
     row(
-        "Kick while an INFO is due", "I", [](auto &l) { l.Kick("bob", "?"); }, "", "I", true);
+        "Kick while an INFO is due", "I", [](auto &l) { return l.Kick("bob", "?"); }, "", "I",
+        true);
     row(
-        "Quit while an ACK is due", "A", [](auto &l) { l.Quit(); }, "QUIT\r\n", "A");
+        "Quit while an ACK is due", "A", [](auto &l) { return l.Quit(); }, "QUIT\r\n", "A");
     row(
-        "ModeOp while enumerating", "E", [](auto &l) { l.ModeOp("bob", true); },
+        "ModeOp while enumerating", "E", [](auto &l) { return l.ModeOp("bob", true); },
         "MODE\t+o\tbob\r\n", "E");
     row(
-        "KickFromRoom while an INFO is due", "I", [](auto &l) { l.KickFromRoom("bob", "?"); },
-        "KICK\tbob\t?\r\n", "I");
+        "KickFromRoom while an INFO is due", "I",
+        [](auto &l) { return l.KickFromRoom("bob", "?"); }, "KICK\tbob\t?\r\n", "I");
     row(
-        "SendKeepAlive while an INFO is due", "I", [](auto &l) { l.SendKeepAlive(); }, "", "I");
+        "SendKeepAlive while an INFO is due", "I", [](auto &l) { return l.SendKeepAlive(); }, "",
+        "I");
     row(
-        "SendKeepAlive does not look at Connected", "offline", [](auto &l) { l.SendKeepAlive(); },
-        "PONG\r\n", "");
+        "SendKeepAlive does not look at Connected", "offline",
+        [](auto &l) { return l.SendKeepAlive(); }, "PONG\r\n", "");
 }
 
 void TestCommands::lines()
@@ -209,8 +225,9 @@ void TestCommands::lines()
     link.setFlags(state);
     link.Connected = state != "offline";
 
-    op(link);
+    const bool wentOut = op(link);
 
+    QCOMPARE(wentOut, !bytes.isEmpty());
     QCOMPARE(link.flags(), flags);
     QCOMPARE(link.events, refusedAsBusy ? QStringList{"RequestPending"} : QStringList());
     // The last line sent is the one that went out, or still the greeting's "PROTOCOL".
