@@ -75,10 +75,10 @@ void AppendEscaped(QByteArray &Out, QChar Char)
     } else if (Code >= 0x20 && Code < 0x80) {
         Out += char(Code);
     } else {
-        const QByteArray Ansi = Char.isSurrogate() ? QByteArray() : ToAnsi(QStringView(&Char, 1));
-        if (Ansi.size() == 1 && (Ansi.at(0) != '\x1A' || Code == 0x1A)) {
+        const int Byte = AnsiByte(Char);
+        if (Byte >= 0) {
             Out += "\\'";
-            Out += QByteArray::number(uchar(Ansi.at(0)), 16).rightJustified(2, '0');
+            Out += QByteArray::number(Byte, 16).rightJustified(2, '0');
         } else {
             AppendNumber(Out, "\\u", int(qint16(Code)));
             Out += '?';

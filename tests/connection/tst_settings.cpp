@@ -17,6 +17,8 @@ private slots:
     void write_data();
     void write();
     void everyByteSurvives();
+    void outsideTheCodePage_data();
+    void outsideTheCodePage();
     void nothingIsCached();
     void fileInConfigurationFolder();
     void proxy_data();
@@ -166,6 +168,37 @@ void TestSettings::everyByteSurvives()
     WriteSetting("Son_02", read);
     QCOMPARE(ReadSetting("Son_02", QString()), read);
     QVERIFY(settings.rawBytes().contains("Son_02=" + bytes + "\r\n"));
+}
+
+// A character the file cannot hold is stored as "?", as the Windows settings functions store it,
+// and reads back as "?"; the rest of the value is kept.
+void TestSettings::outsideTheCodePage_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("readBack");
+
+    QTest::newRow("font name") << "Police" << QString::fromUtf16(u"Łódź Sans")
+                               << QByteArray("Police=?\xf3"
+                                             "d? Sans")
+                               << QString::fromUtf16(u"?ód? Sans");
+    QTest::newRow("sound path with an emoji")
+        << "Son_03" << QString::fromUtf16(u"/sons/f\u00eate\U0001F389.wav")
+        << QByteArray("Son_03=/sons/f\xeate?.wav") << QString::fromUtf16(u"/sons/f\u00eate?.wav");
+}
+
+void TestSettings::outsideTheCodePage()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, readBack);
+    TempSettings settings;
+    WriteSetting(key, value);
+    QCOMPARE(settings.rawBytes(), "[Parlenox]\r\n" + stored + "\r\n");
+    QVERIFY(!settings.rawBytes().contains('\x1a'));
+    QCOMPARE(ReadSetting(key, "absent"), readBack);
 }
 
 void TestSettings::nothingIsCached()
