@@ -15,17 +15,6 @@ namespace {
 constexpr int ProfileMax = 512;
 }
 
-QString OneLineField(const QString &Text)
-{
-    QString Field = Text;
-    for (QChar &C : Field) {
-        if (C == u'\r' || C == u'\n' || C == u'\t' || C == QChar::LineSeparator ||
-            C == QChar::ParagraphSeparator)
-            C = u' ';
-    }
-    return Field;
-}
-
 TEspacePerso::TEspacePerso(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
@@ -120,17 +109,17 @@ void TEspacePerso::OKClick()
         ASVModified = false;
         const int Index = SexeIndex();
         const QString Letter = Index >= 0 ? SexLetters.mid(Index, 1) : SexLetters.right(1);
-        ChatLink->SetASV(OneLineField(Age->text()), Letter, OneLineField(Ville->text()));
+        ChatLink->SetASV(Age->text(), Letter, Ville->text());
         return;
     }
     if (ProfileModified) {
         ProfileModified = false;
-        ChatLink->SetProfile(OneLineField(Profil->toPlainText()));
+        ChatLink->SetProfile(Profil->toPlainText());
         return;
     }
     if (ChatLink->IsAdmin())
         ChatLink->SetVisible(0);
-    ChatLink->Enter(OneLineField(Salon->text()));
+    ChatLink->Enter(Salon->text());
     done(mrOk);
 }
 

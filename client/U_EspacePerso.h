@@ -44,8 +44,4 @@ private:
 // Index of Sexe -> the sex letter the server keeps.
 extern const QString SexLetters;
 
-// A text made fit for one protocol field: line breaks and TABs cannot travel inside a field, so
-// each becomes a space.
-QString OneLineField(const QString &Text);
-
 extern QPointer<TEspacePerso> EspacePerso;

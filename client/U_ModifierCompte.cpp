@@ -80,6 +80,7 @@ void TModifierCompte::OKClick()
         return;
     }
     if (ChangerPseudo->isChecked()) {
+        // Kept as the new nick once the server agrees: the nick as it went out.
         const QString N = OneLineField(Pseudo->text());
         ChangerPseudo->setChecked(false);
         OK->setEnabled(false);

@@ -1,14 +1,46 @@
 #include "PNXSocketBase.h"
 
+#include "AnsiText.h"
 #include "ClientSocket.h"
 #include "ServerAddress.h"
+
+#include <algorithm>
 
 const QString NoArg = QStringLiteral("\t");
 
 namespace {
 constexpr int FieldMax = 6;
 const QString Unreachable = QStringLiteral("Serveur Bavardia injoignable");
+
+bool BreaksTheLine(QChar C)
+{
+    return C == u'\t' || C == u'\r' || C == u'\n' || C == QChar::LineSeparator ||
+           C == QChar::ParagraphSeparator;
+}
 } // namespace
+
+QString OneLineField(const QString &Text)
+{
+    if (std::none_of(Text.begin(), Text.end(), BreaksTheLine))
+        return Text;
+    QString Field;
+    Field.reserve(Text.size());
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        if (!BreaksTheLine(Text[i])) {
+            Field += Text[i];
+            continue;
+        }
+        Field += u' ';
+        if (Text[i] == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n')
+            ++i;
+    }
+    return Field;
+}
+
+bool GoesOutUnchanged(const QString &Text)
+{
+    return std::none_of(Text.begin(), Text.end(), BreaksTheLine) && IsAnsi(Text);
+}
 
 TPNXSocketBase::TPNXSocketBase(TClientSocket *socket, QObject *parent)
     : QObject(parent), ClientSocket(socket ? socket : new TClientSocket)
@@ -45,13 +77,13 @@ void TPNXSocketBase::Connect()
 bool TPNXSocketBase::Send(const QString &Cmd, const QString &A1, const QString &A2,
                           const QString &A3, const QString &A4, const QString &A5)
 {
-    LastCommand = Cmd;
-    LastArg = A1;
-    QString Line = Cmd;
+    LastCommand = OneLineField(Cmd);
+    LastArg = A1 == NoArg ? NoArg : OneLineField(A1);
+    QString Line = LastCommand;
     for (const QString *Arg : {&A1, &A2, &A3, &A4, &A5}) {
         if (*Arg != NoArg) {
             Line += u'\t';
-            Line += *Arg;
+            Line += OneLineField(*Arg);
         }
     }
     Line += QLatin1String("\r\n");

@@ -17,6 +17,14 @@ struct TCommBloc
 // Stands for an argument that a line does not have (a single TAB).
 extern const QString NoArg;
 
+// What one field becomes on the wire. A TAB would add a field and a line break would start a
+// new line, whatever window the text came from: each TAB, CR, LF, line or paragraph separator
+// becomes a space, a CR LF pair one space.
+QString OneLineField(const QString &Text);
+
+// True when Text goes out as typed: nothing in it is changed into a space or a "?".
+bool GoesOutUnchanged(const QString &Text);
+
 // The line transport: opens the connection, writes one line per Send, cuts received text into
 // TCommBloc records and hands each to CommandReceived.
 class TPNXSocketBase : public QObject
@@ -39,7 +47,8 @@ public:
     virtual void CommandReceived(TCommBloc &Bloc) = 0;
     virtual void Disconnected() = 0;
 
-    // True when the socket took the line.
+    // Every field, the keyword included, goes out as OneLineField makes it; LastCommand and
+    // LastArg hold what went out. True when the socket took the line.
     bool Send(const QString &Cmd, const QString &A1 = NoArg, const QString &A2 = NoArg,
               const QString &A3 = NoArg, const QString &A4 = NoArg, const QString &A5 = NoArg);
     void Disconnect();

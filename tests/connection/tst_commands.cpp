@@ -5,6 +5,8 @@
 #include <QTest>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 // Returns what the request says of its line: whether it went out.
 using Op = std::function<bool(RecordingLink &)>;
 Q_DECLARE_METATYPE(Op)
@@ -67,6 +69,60 @@ void TestCommands::lines_data()
     row(
         "Send skips the guard", "E", [](auto &l) { return l.Send("WHO"); }, "WHO\r\n", "E");
 
+    // No field holds a TAB or a line break, whichever field and whichever line: each becomes a
+    // space (a CR LF pair one space), and an argument that is exactly NoArg is still left out.
+    row(
+        "pasted CR LF and a command", "", [](auto &l) { return l.Write("P0", "salut\r\nQUIT"); },
+        "WRITE\tP0\tsalut QUIT\r\n", "");
+    row(
+        "pasted LF and a password change", "",
+        [](auto &l) { return l.Write("P0", "x\nSET\tPASS\tpirate"); },
+        "WRITE\tP0\tx SET PASS pirate\r\n", "");
+    row(
+        "lone CR, CR CR LF and line separators", "",
+        [](auto &l) { return l.Write("P0", u"a\rb\r\r\nc\u2028d\u2029e"_s); },
+        "WRITE\tP0\ta b  c d e\r\n", "");
+    row(
+        "TABs and line breaks only", "", [](auto &l) { return l.SetAway("\t\t\n", true); },
+        "AWAY\t   \r\n", "");
+    row(
+        "nick of a login", "", [](auto &l) { return l.Login("bob\tADMIN", "pw"); },
+        "LOGIN\tbob ADMIN\tpw\r\n", "A");
+    row(
+        "password of a login", "", [](auto &l) { return l.Login("bob", "p\tw\r\nQUIT"); },
+        "LOGIN\tbob\tp w QUIT\r\n", "A");
+    row(
+        "password of a sign-up", "", [](auto &l) { return l.Register("bob", "a\nb"); },
+        "REGISTER\tbob\ta b\r\n", "A");
+    row(
+        "new password", "", [](auto &l) { return l.SetPassword("neuf\r\nQUIT"); },
+        "SET\tPASS\tneuf QUIT\r\n", "A");
+    row(
+        "partner and style code", "", [](auto &l) { return l.WritePV("bo\nb", "P\t", "t\rx"); },
+        "WRITEPV\tbo b\tP \tt x\r\n", "");
+    row(
+        "every field of SET ASV", "", [](auto &l) { return l.SetASV("2\t5", "H\n", "Pa\r\nris"); },
+        "SET\tASV\t2 5\tH \tPa ris\r\n", "A");
+    row(
+        "staff message", "", [](auto &l) { return l.WriteMods("a\r\nWRITE-INFOS\tb"); },
+        "WRITE-MODS\ta WRITE-INFOS b\r\n", "");
+    row(
+        "raw line: keyword and both arguments", "",
+        [](auto &l) { return l.Send("KICK\nQUIT", "X\tY", "?\r\nBAN"); },
+        "KICK QUIT\tX Y\t? BAN\r\n", "");
+    row(
+        "fifth argument", "", [](auto &l) { return l.Send("X", "1", "2", "3", "4", "5\n6"); },
+        "X\t1\t2\t3\t4\t5 6\r\n", "");
+    row(
+        "an argument of two TABs is not NoArg", "", [](auto &l) { return l.Send("X", "\t\t"); },
+        "X\t  \r\n", "");
+    row(
+        "characters outside the code page", "",
+        [](auto &l) { return l.Write("P0", u"\u0141\U0001F600!"_s); },
+        "WRITE\tP0\t?"
+        "?!\r\n",
+        "");
+
     // The builders.
     row(
         "QueryVersion", "", [](auto &l) { return l.QueryVersion(); }, "QUERY\tparlenox\r\n", "I");
@@ -103,7 +159,7 @@ void TestCommands::lines_data()
         "Write", "", [](auto &l) { return l.Write("P0", "salut"); }, "WRITE\tP0\tsalut\r\n", "");
     row(
         "Write with a TAB in the text", "", [](auto &l) { return l.Write("P0", "a\tb"); },
-        "WRITE\tP0\ta\tb\r\n", "");
+        "WRITE\tP0\ta b\r\n", "");
     row(
         "WritePV", "", [](auto &l) { return l.WritePV("bob", "M3", "coucou"); },
         "WRITEPV\tbob\tM3\tcoucou\r\n", "");

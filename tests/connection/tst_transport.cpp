@@ -207,7 +207,8 @@ void TestTransport::sendWhileClosedGoesNowhere()
     QCOMPARE(probe.LastArg, "users");
 }
 
-// Every byte but the line end crosses the real socket both ways unchanged.
+// Every byte but the line end crosses the real socket both ways unchanged, except that a CR
+// inside a field goes out as a space: no field the client sends holds a line break.
 void TestTransport::everyByteSurvivesTheWire()
 {
     LiveLink live;
@@ -223,7 +224,7 @@ void TestTransport::everyByteSurvivesTheWire()
     QCOMPARE(FromAnsi(bytes).size(), bytes.size());
     live.link.Send("WRITE", "P0", FromAnsi(bytes));
     QVERIFY(live.server.waitForLine(1));
-    QCOMPARE(live.server.raw(), "WRITE\tP0\t" + bytes + "\r\n");
+    QCOMPARE(live.server.raw(), "WRITE\tP0\t" + QByteArray(bytes).replace('\r', ' ') + "\r\n");
 }
 
 void TestTransport::unreachableServer()
