@@ -1,5 +1,6 @@
 #include "U_Connexion.h"
 
+#include "Dialogs.h"
 #include "FormPlacement.h"
 #include "Modal.h"
 #include "PNXSocket.h"
@@ -10,6 +11,11 @@
 #include <QTimer>
 
 QPointer<TConnexion> Connexion;
+
+const QString PasswordNotSendable =
+    QStringLiteral("Le mot de passe ne peut contenir ni tabulation, ni retour à la ligne, ni "
+                   "caractère étranger aux langues d'Europe de l'Ouest (comme \"Ł\" ou un "
+                   "émoji). Veuillez le retaper.");
 
 namespace {
 
@@ -68,6 +74,12 @@ void TConnexion::EntrerClick()
     if (Pseudo->text().isEmpty())
         return;
     if (Passe->text().isEmpty()) {
+        Passe->setFocus();
+        return;
+    }
+    if (!GoesOutUnchanged(Passe->text())) {
+        MessageDlg(PasswordNotSendable, mtError, mbOK, this);
+        Passe->clear();
         Passe->setFocus();
         return;
     }

@@ -36,3 +36,7 @@ protected:
 };
 
 extern QPointer<TConnexion> Connexion;
+
+// A password goes out as typed or not at all: one the wire would change (a TAB, a line break, a
+// character outside the code page) is refused with this message by every window that takes one.
+extern const QString PasswordNotSendable;

@@ -35,6 +35,13 @@ void TInscription::OKClick()
         Passe->setFocus();
         return;
     }
+    if (!GoesOutUnchanged(Passe->text())) {
+        MessageDlg(PasswordNotSendable, mtError, mbOK, this);
+        Passe->clear();
+        Confirmation->clear();
+        Passe->setFocus();
+        return;
+    }
     if (Connexion)
         Connexion->SetStatus(false, QStringLiteral("Inscription..."));
     ChatLink->Register(Pseudo->text(), Passe->text());

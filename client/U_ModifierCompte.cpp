@@ -4,6 +4,7 @@
 #include "FormPlacement.h"
 #include "Modal.h"
 #include "PNXSocket.h"
+#include "U_Connexion.h"
 #include "U_EspacePerso.h"
 
 QPointer<TModifierCompte> ModifierCompte;
@@ -74,6 +75,13 @@ void TModifierCompte::OKClick()
     if (ChangerPasse->isChecked() && Passe->text() != Confirmation->text()) {
         MessageBox(this, QStringLiteral("Les mots de passe ne correspondent pas."),
                    QStringLiteral("Erreur"), MB_OK);
+        Passe->clear();
+        Confirmation->clear();
+        Passe->setFocus();
+        return;
+    }
+    if (ChangerPasse->isChecked() && !GoesOutUnchanged(Passe->text())) {
+        MessageBox(this, PasswordNotSendable, QStringLiteral("Erreur"), MB_OK);
         Passe->clear();
         Confirmation->clear();
         Passe->setFocus();
