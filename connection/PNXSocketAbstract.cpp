@@ -2,6 +2,8 @@
 
 #include "Dialogs.h"
 
+#include <QPointer>
+
 namespace {
 const QString ProtocolVersion = QStringLiteral("2.1");
 
@@ -9,6 +11,16 @@ const QString ProtocolVersion = QStringLiteral("2.1");
 QChar FirstChar(const QString &Text)
 {
     return Text.isEmpty() ? QChar(u'X') : Text.front();
+}
+
+// The box that follows a closed internal-error box when more unexpected lines came meanwhile.
+QString UnreportedErrorsText(int Count, const QString &LastDetails)
+{
+    return QStringLiteral("Erreur interne !\r\r") + QString::number(Count) +
+           (Count == 1 ? QStringLiteral(" autre commande inattendue a été reçue")
+                       : QStringLiteral(" autres commandes inattendues ont été reçues")) +
+           QStringLiteral(" pendant l'affichage du message précédent.\rDernière commande reçue :") +
+           LastDetails;
 }
 } // namespace
 
@@ -439,9 +451,32 @@ void TPNXSocketAbstract::HandleEndEnum(const TCommBloc &Bloc)
         InternalError(Bloc);
 }
 
+// A box opened inside another box's event loop would nest without end while a server keeps
+// sending lines nobody expects; the lines after them are still dispatched meanwhile.
 void TPNXSocketAbstract::InternalError(const TCommBloc &Bloc)
 {
-    QString Text = QStringLiteral("Erreur interne !\r\rCommande reçue :");
+    const QString Details = InternalErrorDetails(Bloc);
+    if (InternalErrorOpen) {
+        ++UnreportedErrors;
+        LastUnreportedError = Details;
+        return;
+    }
+    const QPointer<TPNXSocketAbstract> Alive(this);
+    InternalErrorOpen = true;
+    MessageDlg(QStringLiteral("Erreur interne !\r\rCommande reçue :") + Details, mtWarning, mbOK);
+    while (Alive && UnreportedErrors > 0) {
+        const int Count = UnreportedErrors;
+        UnreportedErrors = 0;
+        MessageDlg(UnreportedErrorsText(Count, LastUnreportedError), mtWarning, mbOK);
+    }
+    if (Alive)
+        InternalErrorOpen = false;
+}
+
+// The received fields, then the pending flags as they stand now.
+QString TPNXSocketAbstract::InternalErrorDetails(const TCommBloc &Bloc) const
+{
+    QString Text;
     for (int i = 0; i < Bloc.Count; ++i)
         Text += QLatin1String(" \"") + Bloc.Fields[i] + u'"';
     Text += QLatin1String("\rIndicateurs : <");
@@ -452,5 +487,5 @@ void TPNXSocketAbstract::InternalError(const TCommBloc &Bloc)
     if (AwaitingInfo)
         Text += u'I';
     Text += u'>';
-    MessageDlg(Text, mtWarning, mbOK);
+    return Text;
 }

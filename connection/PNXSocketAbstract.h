@@ -113,6 +113,8 @@ public:
 
 protected:
     // Shows a line the protocol does not expect, with the pending flags; the line is then ignored.
+    // One box at a time: the unexpected lines that come while it is open are counted and reported
+    // together, with the last of them, once it is closed.
     virtual void InternalError(const TCommBloc &Bloc);
 
 private:
@@ -128,6 +130,12 @@ private:
     void HandleSetAck(const TCommBloc &Bloc);
     void HandleQueryInfo(const TCommBloc &Bloc);
 
+    QString InternalErrorDetails(const TCommBloc &Bloc) const;
+
     // From Connect until the server's greeting has been answered, whatever was sent meanwhile.
     bool GreetingDue = false;
+
+    bool InternalErrorOpen = false;
+    int UnreportedErrors = 0;
+    QString LastUnreportedError;
 };

@@ -20,6 +20,18 @@ QString internalError(const QStringList &fields, const QString &flags)
         text += " \"" + field + '"';
     return text + "\rIndicateurs : <" + flags + '>';
 }
+
+// The one box that reports the unexpected lines that came while an internal-error box was open.
+QString unreported(int count, const QStringList &lastFields, const QString &flags)
+{
+    QString text = QStringLiteral("Erreur interne !\r\r") + QString::number(count) +
+                   (count == 1 ? " autre commande inattendue a été reçue"
+                               : " autres commandes inattendues ont été reçues") +
+                   " pendant l'affichage du message précédent.\rDernière commande reçue :";
+    for (const QString &field : lastFields)
+        text += " \"" + field + '"';
+    return text + "\rIndicateurs : <" + flags + '>';
+}
 } // namespace
 
 class TestDispatch : public QObject
@@ -36,6 +48,8 @@ private slots:
     void pingWhileAnswerDue_data();
     void pingWhileAnswerDue();
     void linesGoOnWhileTheDialogIsOpen();
+    void internalErrorBoxesNeverNest_data();
+    void internalErrorBoxesNeverNest();
 };
 
 // last, lastArg, flags: the state when the line arrives. dialog: the internal-error text, if any.
@@ -305,6 +319,57 @@ void TestDispatch::linesGoOnWhileTheDialogIsOpen()
     QCOMPARE(live.link.events,
              (QStringList{"ServerMessage(après)", "ServerMessage(pendant)", "ServerMessage(fin)"}));
     QCOMPARE(answers.messages(), QStringList{internalError({"HELLO"}, "")});
+}
+
+void TestDispatch::internalErrorBoxesNeverNest_data()
+{
+    QTest::addColumn<int>("later");
+    QTest::newRow("one") << 1;
+    QTest::newRow("thousands") << 5000;
+}
+
+// Unexpected lines keep coming while nobody answers the box: no box opens inside it, the lines
+// the client knows are still dispatched, and one more box reports the others once it is closed.
+void TestDispatch::internalErrorBoxesNeverNest()
+{
+    QFETCH(int, later);
+    auto *socket = new BufferSocket;
+    RecordingLink link(socket);
+    ModalAnswerer answers;
+    int boxesInside = 0;
+    QStringList eventsInside;
+    answers.expect([&](QWidget *) {
+        QByteArray lines;
+        for (int i = 1; i <= later; ++i)
+            lines += "HELLO\t" + QByteArray::number(i) + "\r\n";
+        socket->feed(lines + "MSG\tpendant\r\n");
+        boxesInside = answers.shown().size();
+        eventsInside = link.events;
+        return int(mrOk);
+    });
+    answers.expect([&](QWidget *) {
+        socket->feed("HELLO\tencore\r\n"); // comes while the report is open
+        return int(mrOk);
+    });
+    answers.expect(mrOk);
+    socket->connectNow();
+    link.setFlags("E");
+
+    socket->feed("HELLO\t0\r\n");
+
+    QCOMPARE(boxesInside, 1);
+    QCOMPARE(eventsInside, QStringList{"ServerMessage(pendant)"});
+    QCOMPARE(answers.messages(),
+             (QStringList{internalError({"HELLO", "0"}, "E"),
+                          unreported(later, {"HELLO", QString::number(later)}, "E"),
+                          unreported(1, {"HELLO", "encore"}, "E")}));
+    QCOMPARE(answers.unexpected(), 0);
+    // Once every box is closed, the next unexpected line has a box of its own again.
+    answers.expect(mrOk);
+    socket->feed("MSG\tfin\r\nHELLO\tapr\xe8s\r\n");
+    QCOMPARE(answers.messages().size(), 4);
+    QCOMPARE(answers.messages().last(), internalError({"HELLO", "après"}, "E"));
+    QCOMPARE(link.events, (QStringList{"ServerMessage(pendant)", "ServerMessage(fin)"}));
 }
 
 QTEST_MAIN(TestDispatch)
