@@ -3,6 +3,7 @@
 
 #include "PNXRichEdit.h"
 #include "PNXSocket.h"
+#include "PlainText.h"
 #include "Texte.h"
 #include "U_Chat.h"
 #include "U_ReglagesSons.h"
@@ -45,9 +46,7 @@ TPv *CreatePv(const QString &Nick)
     QObject::connect(Pv->RichEdit, &TPNXRichEdit::OnLinkClicked, Chat,
                      [](QObject *, const QString &Link) { Chat->URLClicked(Link); });
 
-    // A nick is shown as it is written, never read as markup.
-    Pv->TitleLabel->setTextFormat(Qt::PlainText);
-    Pv->TitleLabel->setText(QStringLiteral("Dialogue privé avec ") + Nick);
+    SetPlainLabel(Pv->TitleLabel, QStringLiteral("Dialogue privé avec ") + Nick);
     Pv->TitleLabel->move(8, 4);
     Pv->TitleLabel->adjustSize();
     return Pv;
@@ -77,7 +76,7 @@ void DrawTab(QPainter &Canvas, const QRect &Rect, int TabIndex, bool Active)
     TTabSheet *Page = Chat->Onglets->Page(TabIndex);
     if (Page == nullptr)
         return;
-    const QString Caption = Chat->Onglets->Caption(Page);
+    const QString Caption = OneLineText(Chat->Onglets->Caption(Page));
     if (!Active) {
         if (ImportantTabs.contains(Page))
             Canvas.setBrush(ToQColor(ImportantColour));

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Modal.h"
+#include "PlainText.h"
 #include "U_Chat.h"
 #include "U_Connexion.h"
 #include "U_EspacePerso.h"
@@ -101,8 +102,8 @@ void TPNXSocket::VersionReceived(const QString &Version)
     if (Version != QLatin1String("?") && Version != OwnVersion) {
         auto *Notice = new TNouvelleVersion(Connexion);
         NouvelleVersion = Notice;
-        Notice->LabelVersion->setText(QStringLiteral("La version ") + Version +
-                                      QStringLiteral(" de Parlenox est disponible !"));
+        SetPlainLabel(Notice->LabelVersion, QStringLiteral("La version ") + Version +
+                                                QStringLiteral(" de Parlenox est disponible !"));
         ShowModal(Notice);
         delete Notice;
     }

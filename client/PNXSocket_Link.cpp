@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "PNXSocket.h"
+#include "PlainText.h"
 #include "Texte.h"
 #include "U_Chat.h"
 #include "U_Connexion.h"
@@ -54,7 +55,7 @@ void TPNXSocket::ConnectionError(const QString &Msg)
     }
     if (!Connexion)
         return;
-    Connexion->Infos->setText(Msg);
+    SetPlainLabel(Connexion->Infos, Msg);
     const bool Recoverable = Msg == Unreachable;
     Connexion->Proxy->setVisible(Recoverable);
     Connexion->RetenterConnexion->setVisible(Recoverable);

@@ -9,6 +9,7 @@
 #include "Onglets_Pvs.h"
 #include "PNXOptions.h"
 #include "PNXSocket.h"
+#include "PlainText.h"
 #include "Shell.h"
 #include "U_Connexion.h"
 #include "U_EspacePerso.h"
@@ -238,7 +239,7 @@ void TChat::UpdateCaption(const QString &AwayText)
         Text += QStringLiteral(" [Déconnecté]");
     else if (!AwayText.isEmpty())
         Text += QStringLiteral(" (") + AwayText + QLatin1Char(')');
-    setWindowTitle(Text);
+    setWindowTitle(PlainWindowTitle(Text));
 }
 
 void TChat::ShowTab(TTabSheet *Tab)

@@ -6,6 +6,7 @@
 #include "Modal.h"
 #include "Onglets_Pvs.h"
 #include "PNXSocket.h"
+#include "PlainText.h"
 #include "Texte.h"
 #include "U_ASVProfil.h"
 #include "U_Chat.h"
@@ -263,9 +264,9 @@ void TChat::ShowProfile(const QString &Nick, const QString &Age, const QString &
     // A local guard: the window may already be gone when the modal run returns.
     const QPointer<TASVProfil> Window = ASVProfil;
     const TColor Colour = CategoryColour(Category.isEmpty() ? QChar() : Category.at(0));
-    Window->Pseudo->setText(Nick);
+    SetPlainLabel(Window->Pseudo, Nick);
     SetLabelColour(Window->Pseudo, QPalette::WindowText, Colour);
-    Window->ASV->setText(Description(Age, Category, Town));
+    SetPlainLabel(Window->ASV, Description(Age, Category, Town));
     SetLabelColour(Window->ASV, QPalette::Window, Colour);
     if (!Profile.isEmpty())
         Window->Profil->setPlainText(Profile);

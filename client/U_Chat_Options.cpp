@@ -6,6 +6,7 @@
 #include "Modal.h"
 #include "Onglets_Pvs.h"
 #include "PNXRichEdit.h"
+#include "PlainText.h"
 #include "RtfWriter.h"
 #include "U_ReglagesSons.h"
 
@@ -187,7 +188,7 @@ void TChat::EnregistrerClick()
     if (!Pane)
         return;
 
-    QFileDialog Dialog(this, Title);
+    QFileDialog Dialog(this, PlainWindowTitle(Title));
     Dialog.setOption(QFileDialog::DontUseNativeDialog);
     Dialog.setAcceptMode(QFileDialog::AcceptSave);
     Dialog.setFileMode(QFileDialog::AnyFile);

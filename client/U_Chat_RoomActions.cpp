@@ -4,6 +4,7 @@
 #include "ListeConnectes.h"
 #include "Onglets_Pvs.h"
 #include "PNXSocket.h"
+#include "PlainText.h"
 #include "U_Chat.h"
 
 #include <QCursor>
@@ -47,7 +48,7 @@ const QString AlarmQuestion =
 
 void SetButtonHint(QToolButton *Button, const QString &Text)
 {
-    Button->setToolTip(Button->isEnabled() ? Text : QString());
+    Button->setToolTip(Button->isEnabled() ? PlainToolTip(Text) : QString());
 }
 
 void TChat::BindRoomActionEvents()

@@ -4,6 +4,7 @@
 #include "FormPlacement.h"
 #include "Modal.h"
 #include "PNXSocket.h"
+#include "PlainText.h"
 #include "U_Inscription.h"
 #include "U_Options.h"
 
@@ -51,7 +52,7 @@ TConnexion::TConnexion(QWidget *parent) : QDialog(parent), Timer(new QTimer(this
 
 void TConnexion::SetStatus(bool Enabled, const QString &Msg)
 {
-    Infos->setText(Msg);
+    SetPlainLabel(Infos, Msg);
     Entrer->setEnabled(Enabled);
     LabelInscription->setVisible(Enabled);
     LienInscription->setVisible(Enabled);

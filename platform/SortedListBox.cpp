@@ -1,5 +1,7 @@
 #include "SortedListBox.h"
 
+#include "PlainText.h"
+
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLocale>
@@ -158,12 +160,13 @@ void TSortedListBox::SetItemIndex(int Index)
 
 QString TSortedListBox::Hint() const
 {
-    return toolTip();
+    return HintText;
 }
 
 void TSortedListBox::SetHint(const QString &Hint)
 {
-    setToolTip(Hint);
+    HintText = Hint;
+    setToolTip(PlainToolTip(Hint));
 }
 
 bool TSortedListBox::viewportEvent(QEvent *event)

@@ -41,7 +41,7 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int Index);
 
-    // Shown while the mouse rests anywhere over the list.
+    // Shown while the mouse rests anywhere over the list, as it is: never read as markup.
     QString Hint() const;
     void SetHint(const QString &Hint);
 
@@ -60,4 +60,5 @@ private:
     int InsertPlace(const QCollatorSortKey &Key, const QString &Text) const;
 
     QCollator Collator;
+    QString HintText;
 };

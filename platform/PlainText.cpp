@@ -1,0 +1,43 @@
+#include "PlainText.h"
+
+#include <QLabel>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+bool ShownAsSpace(QChar C)
+{
+    return C.category() == QChar::Other_Control || C == QChar::LineSeparator ||
+           C == QChar::ParagraphSeparator;
+}
+} // namespace
+
+QString OneLineText(const QString &Text)
+{
+    if (std::none_of(Text.begin(), Text.end(), ShownAsSpace))
+        return Text;
+    QString Line = Text;
+    std::replace_if(Line.begin(), Line.end(), ShownAsSpace, QChar(u' '));
+    return Line;
+}
+
+void SetPlainLabel(QLabel *Label, const QString &Text)
+{
+    Label->setTextFormat(Qt::PlainText);
+    Label->setText(OneLineText(Text));
+}
+
+// A text that does not look like markup is shown as it is; one that does is handed over as
+// escaped rich text, which shows the same characters, white space kept.
+QString PlainToolTip(const QString &Text)
+{
+    const QString Line = OneLineText(Text);
+    return Qt::mightBeRichText(Line) ? Qt::convertFromPlainText(Line, Qt::WhiteSpacePre) : Line;
+}
+
+// "[*][*]" is how a title shows "[*]" itself.
+QString PlainWindowTitle(const QString &Text)
+{
+    return OneLineText(Text).replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+}

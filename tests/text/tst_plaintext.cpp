@@ -1,0 +1,227 @@
+// Every place that shows text from the server or from another user shows it literally: what the
+// widget renders is the text itself, never markup, and a received field stays on one line.
+#include "TalkFixture.h"
+
+#include "Modal.h"
+#include "Onglets_Pvs.h"
+#include "PNXSocket.h"
+#include "U_ASVProfil.h"
+#include "U_Chat.h"
+#include "U_Connexion.h"
+#include "U_NouvelleVersion.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+
+namespace {
+
+// Puts a hostile text into one place and gives back what that place renders.
+using Place = std::function<QString(TalkFixture &F, const QString &Text)>;
+
+QString FromHtml(const QString &Html)
+{
+    QTextDocument Document;
+    Document.setHtml(Html);
+    return Document.toPlainText();
+}
+
+// What a label or a message box renders of its text in its format.
+QString Rendered(Qt::TextFormat Format, const QString &Text)
+{
+    const bool Rich =
+        Format == Qt::RichText || (Format == Qt::AutoText && Qt::mightBeRichText(Text));
+    return Rich ? FromHtml(Text) : Text;
+}
+
+QString Rendered(const QLabel *Label)
+{
+    return Rendered(Label->textFormat(), Label->text());
+}
+
+// A tooltip guesses its format from its text.
+QString RenderedToolTip(const QWidget *Widget)
+{
+    return Rendered(Qt::AutoText, Widget->toolTip());
+}
+
+// The login window as the start-up makes it, without its connection timer.
+void OpenLoginWindow()
+{
+    delete Connexion.data();
+    Connexion = new TConnexion;
+    Connexion->Timer->stop();
+}
+
+// The message box a place opens, rendered.
+QString RenderedMessage(TalkFixture &F, const std::function<void()> &Open)
+{
+    QString Shown;
+    F.Answers.expect([&](QWidget *Window) {
+        const auto *Box = qobject_cast<QMessageBox *>(Window);
+        Shown = Box ? Rendered(Box->textFormat(), Box->text()) : QStringLiteral("(no box)");
+        return int(mrOk);
+    });
+    Open();
+    return Shown;
+}
+
+TPv *PvWith(const QString &Nick)
+{
+    ShowPrivateMessage(Nick, Nick, QStringLiteral("H"), QStringLiteral("P0"),
+                       QStringLiteral("salut"));
+    return PvTabs.isEmpty() ? nullptr : PvTabs.last();
+}
+
+const Place LoginStatus = [](TalkFixture &, const QString &Text) {
+    OpenLoginWindow();
+    Connexion->SetStatus(true, Text);
+    return Rendered(Connexion->Infos);
+};
+
+const Place RefusedGreeting = [](TalkFixture &, const QString &Text) {
+    OpenLoginWindow();
+    ChatLink->ConnectionError(Text);
+    ChatLink->SilentDisconnect = false;
+    return Rendered(Connexion->Infos);
+};
+
+const Place NewVersionNotice = [](TalkFixture &F, const QString &Text) {
+    OpenLoginWindow();
+    QString Shown;
+    F.Answers.expect([&](QWidget *Window) {
+        const auto *Notice = qobject_cast<TNouvelleVersion *>(Window);
+        Shown = Notice ? Rendered(Notice->LabelVersion) : QStringLiteral("(no notice)");
+        return int(mrOk);
+    });
+    ChatLink->VersionReceived(Text);
+    return Shown;
+};
+
+Place ProfileLabel(QLabel *Ui::TASVProfil::*Label)
+{
+    return [Label](TalkFixture &F, const QString &Text) {
+        QString Shown;
+        F.Answers.expect([&](QWidget *Window) {
+            const auto *Profile = qobject_cast<TASVProfil *>(Window);
+            Shown = Profile ? Rendered(Profile->*Label) : QStringLiteral("(no profile)");
+            return int(mrOk);
+        });
+        Chat->ShowProfile(Text, QStringLiteral("0"), Text, QString(), QStringLiteral("p"));
+        return Shown;
+    };
+}
+
+const Place PrivateTitle = [](TalkFixture &, const QString &Text) {
+    TPv *Pv = PvWith(Text);
+    return Pv ? Rendered(Pv->TitleLabel) : QStringLiteral("(no tab)");
+};
+
+const Place RoomTabCaption = [](TalkFixture &, const QString &Text) {
+    Chat->RoomJoined(Text);
+    return Chat->Onglets->Caption(Chat->OngletSalon);
+};
+
+const Place PrivateTabCaption = [](TalkFixture &, const QString &Text) {
+    TPv *Pv = PvWith(Text);
+    return Pv ? Chat->Onglets->Caption(Pv->Sheet) : QStringLiteral("(no tab)");
+};
+
+const Place WindowCaption = [](TalkFixture &, const QString &Text) {
+    ChatLink->Nick = Text;
+    Chat->UpdateCaption(Text);
+    return Chat->windowHandle()->title();
+};
+
+// The room member selected, as a click selects it.
+void SelectMember(const QString &Nick)
+{
+    Chat->MemberJoined(Nick, QStringLiteral("N"), QStringLiteral("25"), QStringLiteral("H"), Nick);
+    Chat->LC_Salon->SetItemIndex(0);
+    Chat->RefreshRoomButtons();
+}
+
+const Place MemberHint = [](TalkFixture &, const QString &Text) {
+    SelectMember(Text);
+    return RenderedToolTip(Chat->LC_Salon);
+};
+
+const Place ButtonHint = [](TalkFixture &, const QString &Text) {
+    SelectMember(Text);
+    return RenderedToolTip(Chat->DialoguerU);
+};
+
+const Place UnknownAccount = [](TalkFixture &F, const QString &Text) {
+    return RenderedMessage(F, [&] { Chat->AccountUnknown(Text); });
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Place)
+
+class TestPlainText : public TalkTestCase
+{
+    Q_OBJECT
+
+private slots:
+    void init() { F->Reset(); }
+    void cleanup()
+    {
+        delete Connexion.data();
+        F->Reset();
+        QCOMPARE(F->Answers.unexpected(), 0);
+    }
+
+    void shownLiterally_data();
+    void shownLiterally();
+};
+
+// text: what the server or the other user sent; shown: what the place renders.
+void TestPlainText::shownLiterally_data()
+{
+    QTest::addColumn<Place>("place");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    // Each place with what it shows around the text (T); whether it keeps a field on one line.
+    const QList<std::tuple<const char *, Place, QString, bool>> Places = {
+        {"login status line", LoginStatus, "T", true},
+        {"refused greeting in the status line", RefusedGreeting, "T", true},
+        {"new-version notice", NewVersionNotice, "La version T de Parlenox est disponible !", true},
+        {"profile window nick", ProfileLabel(&Ui::TASVProfil::Pseudo), "T", true},
+        {"profile window description", ProfileLabel(&Ui::TASVProfil::ASV), "T", true},
+        {"private tab title", PrivateTitle, "Dialogue privé avec T", true},
+        {"room tab caption", RoomTabCaption, "T", false},
+        {"private tab caption", PrivateTabCaption, "T", false},
+        {"window caption", WindowCaption, "Parlenox 2.7 - T (T)", true},
+        {"member hint", MemberHint, "T : H, 25, T", true},
+        {"member button hint", ButtonHint, "Dialoguer en privé avec T", true},
+        {"message box", UnknownAccount, "Le compte T n'existe pas.", false},
+    };
+    const QStringList Texts = {"<b>x</b>",  "<img src=x>", "a<br>b",
+                               "&lt;i&gt;", "x[*]",        "<p style='white-space:pre'>y</p>"};
+    for (const auto &[Name, Where, Around, OneLine] : Places) {
+        for (const QString &Text : Texts)
+            QTest::addRow("%s: %s", Name, qPrintable(Text))
+                << Where << Text << QString(Around).replace(u'T', Text);
+        if (OneLine)
+            QTest::addRow("%s: line breaks", Name)
+                << Where << QStringLiteral("a\nb\rc\x01" "d")
+                << QString(Around).replace(u'T', QStringLiteral("a b c d"));
+    }
+}
+
+void TestPlainText::shownLiterally()
+{
+    QFETCH(Place, place);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(place(*F, text), shown);
+}
+
+QTEST_MAIN(TestPlainText)
+#include "tst_plaintext.moc"
