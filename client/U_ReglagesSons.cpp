@@ -1,8 +1,11 @@
 #include "U_ReglagesSons.h"
 
+#include "AnsiText.h"
+#include "Dialogs.h"
 #include "FormPlacement.h"
 #include "Modal.h"
 #include "PNXOptions.h"
+#include "ProfileFile.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>
@@ -86,6 +89,22 @@ QString SoundKey(int Event)
 bool SoundsOn()
 {
     return ReadSetting(QStringLiteral("Son"), QString()) == QLatin1String("1");
+}
+
+// Why Path cannot be kept as a sound file, empty when it can: the settings file gives a value
+// back whole only on one line of at most ProfileValueMax characters, each of the code page.
+QString RefusedPathReason(const QString &Path)
+{
+    if (Path.size() > ProfileValueMax)
+        return QStringLiteral("Le chemin de ce fichier est trop long pour être enregistré (%1 "
+                              "caractères au plus). Veuillez choisir un fichier dont le chemin "
+                              "est plus court.")
+            .arg(ProfileValueMax);
+    if (!IsAnsi(Path) || Path.contains(u'\r') || Path.contains(u'\n') || Path.contains(QChar(0)))
+        return QStringLiteral("Le chemin de ce fichier contient un caractère que les réglages ne "
+                              "peuvent pas enregistrer (un retour à la ligne, ou un caractère "
+                              "comme \"Ł\" ou un émoji). Veuillez choisir un autre fichier.");
+    return QString();
 }
 
 } // namespace
@@ -184,6 +203,11 @@ void TReglagesSons::AssocierClick()
     const QStringList Files = Dialog.selectedFiles();
     if (Files.isEmpty())
         return;
+    const QString Refused = RefusedPathReason(Files.first());
+    if (!Refused.isEmpty()) {
+        MessageDlg(Refused, mtError, mbOK, this);
+        return;
+    }
     WriteSetting(SoundKey(Event), Files.first());
     FillSoundList();
 }

@@ -70,6 +70,8 @@ private slots:
     void cancelledChoiceChangesNothing();
     void playOnDemand();
     void closing();
+    void pathThatCannotBeStored_data();
+    void pathThatCannotBeStored();
 };
 
 void TestReglagesSons::playsOnlyWhenOnWithAFile_data()
@@ -258,6 +260,72 @@ void TestReglagesSons::closing()
         QCOMPARE(ShowModal(&Window), int(mrOk));
     }
     QCOMPARE(Answers.pending(), 0);
+}
+
+// A file whose path the settings file cannot give back whole is refused with a message and
+// nothing is written; a path at the limit is kept whole.
+void TestReglagesSons::pathThatCannotBeStored_data()
+{
+    QTest::addColumn<int>("length"); // the path's length in characters; 0: as the name makes it
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message"); // empty: associated
+
+    const QString TooLong = QStringLiteral(
+        "Le chemin de ce fichier est trop long pour être enregistré (255 caractères au plus). "
+        "Veuillez choisir un fichier dont le chemin est plus court.");
+    const QString Characters = QStringLiteral(
+        "Le chemin de ce fichier contient un caractère que les réglages ne peuvent pas "
+        "enregistrer (un retour à la ligne, ou un caractère comme \"Ł\" ou un émoji). Veuillez "
+        "choisir un autre fichier.");
+    QTest::newRow("255 characters") << 255 << QString() << QString();
+    QTest::newRow("256 characters") << 256 << QString() << TooLong;
+    QTest::newRow("letter outside the code page") << 0 << QStringLiteral("Łódź.wav") << Characters;
+    QTest::newRow("emoji") << 0 << QString::fromUtf16(u"f\u00eate\U0001F389.wav") << Characters;
+    QTest::newRow("line break") << 0 << QStringLiteral("a\nSon=1.wav") << Characters;
+    QTest::newRow("accented letters of the code page")
+        << 0 << QStringLiteral("été €.wav") << QString();
+}
+
+void TestReglagesSons::pathThatCannotBeStored()
+{
+    QFETCH(int, length);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QTemporaryDir Folder;
+    const QString Dir = Folder.path() + u'/';
+    if (length > 0)
+        name = QString(length - Dir.size() - 4, u'a') + QStringLiteral(".wav");
+    const QString File = Dir + name;
+    QFile Wav(File);
+    QVERIFY2(Wav.open(QIODevice::WriteOnly), qPrintable(File));
+    Wav.close();
+    Settings->set(QStringLiteral("Son"), QStringLiteral("1"));
+    const QByteArray Before = Settings->rawBytes();
+
+    ModalAnswerer Answers;
+    Answers.expect([&](QWidget *Window) {
+        auto *Dialog = qobject_cast<QFileDialog *>(Window);
+        if (Dialog)
+            Dialog->selectFile(File);
+        return int(Dialog ? mrOk : mrCancel);
+    });
+    if (!message.isEmpty())
+        Answers.expect(mrOk);
+    TReglagesSons Window;
+    Select(Window, 2);
+    QTest::mouseClick(Window.Associer, Qt::LeftButton);
+
+    QCOMPARE(Answers.pending(), 0);
+    if (message.isEmpty()) {
+        QCOMPARE(Answers.messages(), QStringList());
+        QCOMPARE(Settings->get(Key(2)), File);
+        return;
+    }
+    QCOMPARE(Answers.messages(), QStringList{message});
+    QCOMPARE(Answers.shown().last().title, QStringLiteral("Erreur"));
+    QCOMPARE(Settings->rawBytes(), Before);
+    QCOMPARE(Window.ListeSons->item(2)->text(), QStringLiteral("Message en privé - (aucun son)"));
+    QCOMPARE(Buttons(Window), QStringLiteral("010"));
 }
 
 QTEST_MAIN(TestReglagesSons)
