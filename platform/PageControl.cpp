@@ -41,7 +41,19 @@ void LayOutNow(QWidget *widget)
     }
 }
 
+// A tab's text makes an Alt shortcut of the letter after "&": a caption from outside (a room, a
+// nick) must not, so every "&" is doubled on the way in and read back single.
+QString TabTextOf(const QString &Caption)
+{
+    return QString(Caption).replace(u'&', QLatin1String("&&"));
+}
+
 } // namespace
+
+QString TOwnerDrawTabBar::Caption(int index) const
+{
+    return tabText(index).replace(QLatin1String("&&"), QLatin1String("&"));
+}
 
 TOwnerDrawTabBar::TOwnerDrawTabBar(QWidget *parent) : QTabBar(parent)
 {
@@ -53,7 +65,7 @@ TOwnerDrawTabBar::TOwnerDrawTabBar(QWidget *parent) : QTabBar(parent)
 
 QSize TOwnerDrawTabBar::tabSizeHint(int index) const
 {
-    const int width = fontMetrics().horizontalAdvance(tabText(index)) + 2 * CaptionPadding;
+    const int width = fontMetrics().horizontalAdvance(Caption(index)) + 2 * CaptionPadding;
     return QSize(width, TabHeight);
 }
 
@@ -96,7 +108,7 @@ void TOwnerDrawTabBar::DrawOneTab(int index)
         OnDrawTab(painter, inner, index, active);
         return;
     }
-    painter.drawText(inner, Qt::AlignCenter, tabText(index));
+    painter.drawText(inner, Qt::AlignCenter, Caption(index));
 }
 
 void TOwnerDrawTabBar::mousePressEvent(QMouseEvent *event)
@@ -150,19 +162,19 @@ void TPageControl::SetActivePage(TTabSheet *page)
 QString TPageControl::Caption(const TTabSheet *page) const
 {
     const int index = indexOf(const_cast<TTabSheet *>(page));
-    return index < 0 ? QString() : tabText(index);
+    return index < 0 ? QString() : TabRow->Caption(index);
 }
 
 void TPageControl::SetCaption(TTabSheet *page, const QString &caption)
 {
     const int index = indexOf(page);
     if (index >= 0)
-        setTabText(index, caption);
+        setTabText(index, TabTextOf(caption));
 }
 
 void TPageControl::AddPage(TTabSheet *page, const QString &caption)
 {
-    addTab(page, caption);
+    addTab(page, TabTextOf(caption));
 }
 
 void TPageControl::RepaintTabs()

@@ -26,6 +26,9 @@ public:
     TDrawTabEvent OnDrawTab;
     int TabHeight = 25;
 
+    // The tab's caption as the program gave it.
+    QString Caption(int index) const;
+
     // Nonzero while a user's click, key or wheel on the control is being handled.
     int InUserAction = 0;
 

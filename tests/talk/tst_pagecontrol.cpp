@@ -2,6 +2,7 @@
 // that keep the size of the page area while hidden.
 #include "PageControl.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -102,12 +103,25 @@ void TestPageControl::captions()
 {
     TPageControl Pages;
     auto *A = new QWidget;
-    Pages.AddPage(A, QStringLiteral("A&B"));
-    QCOMPARE(Pages.Caption(A), QStringLiteral("A&B"));
-    Pages.SetCaption(A, QStringLiteral("Nouveau"));
-    QCOMPARE(Pages.Caption(A), QStringLiteral("Nouveau"));
+    auto *B = new QWidget;
+    Pages.AddPage(A, QStringLiteral("Salon"));
+    Pages.AddPage(B, QStringLiteral("A&B"));
+    QCOMPARE(Pages.Caption(B), QStringLiteral("A&B"));
+    Pages.SetCaption(B, QStringLiteral("R&&D"));
+    QCOMPARE(Pages.Caption(B), QStringLiteral("R&&D"));
     QWidget Stranger;
     QCOMPARE(Pages.Caption(&Stranger), QString());
+
+    // A caption from outside is no shortcut: Alt with the letter after "&" changes nothing.
+    Pages.SetCaption(B, QStringLiteral("Tom&Jerry"));
+    Pages.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Pages));
+    QApplication::setActiveWindow(&Pages);
+    QTest::keyClick(&Pages, Qt::Key_J, Qt::AltModifier);
+    QCOMPARE(Pages.ActivePage(), A);
+    // The tab is as wide as the caption it shows, one "&" included.
+    QCOMPARE(Pages.Tabs()->tabRect(1).width(),
+             Pages.Tabs()->fontMetrics().horizontalAdvance(QStringLiteral("Tom&Jerry")) + 20);
 }
 
 QTEST_MAIN(TestPageControl)
