@@ -5,9 +5,18 @@
 
 #include <QTcpSocket>
 
+namespace {
+
+// Connections opened while the server is busy wait in the system's queue; Qt's 50 turns a burst
+// away. The system caps it (net.core.somaxconn).
+constexpr int ListenBacklog = 4096;
+
+} // namespace
+
 TestServer::TestServer(Accounts *accounts, const Options &options, QObject *parent)
     : QObject(parent), m_accounts(accounts), m_options(options)
 {
+    m_server.setListenBacklogSize(ListenBacklog);
     connect(&m_server, &QTcpServer::newConnection, this, &TestServer::acceptConnections);
     connect(&m_pingTimer, &QTimer::timeout, this, &TestServer::pingEveryone);
     if (m_options.pingSeconds > 0) {
