@@ -3,12 +3,38 @@
 #include "Accounts.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
-Connection::Connection(QTcpSocket *socket, QObject *parent) : QObject(parent), m_socket(socket)
+namespace {
+
+// Taken from the system at a time: what a fast sender has sent beyond it waits there.
+constexpr qint64 ReadChunk = 64 * 1024;
+// How long an ended connection's socket may take to hand over what it was still sent.
+constexpr int LingerMs = 10000;
+
+// The socket lives on without its connection until its queue has gone out or the time is up.
+void linger(QTcpSocket *socket, QObject *owner)
+{
+    socket->setParent(owner);
+    QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(LingerMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    socket->disconnectFromHost(); // reads nothing more
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        socket->deleteLater();
+}
+
+} // namespace
+
+Connection::Connection(QTcpSocket *socket, QObject *parent)
+    : QObject(parent), m_socket(socket), m_peerAddress(socket->peerAddress())
 {
     m_socket->setParent(this);
+    m_socket->setReadBufferSize(ReadChunk);
     connect(m_socket, &QTcpSocket::readyRead, this, &Connection::readAvailable);
-    connect(m_socket, &QTcpSocket::disconnected, this, &Connection::handleDisconnected);
+    connect(m_socket, &QTcpSocket::disconnected, this, &Connection::end);
 }
 
 QByteArray Connection::nick() const
@@ -18,27 +44,38 @@ QByteArray Connection::nick() const
 
 void Connection::send(const Line &line)
 {
-    if (!m_closing)
-        m_socket->write(line.toWire());
+    if (m_ended)
+        return;
+    m_socket->write(line.toWire());
+    if (m_socket->bytesToWrite() <= MaxQueued)
+        return;
+    m_socket->flush(); // the system may take some of it now
+    if (!m_ended && m_socket->bytesToWrite() > MaxQueued)
+        drop();
 }
 
 void Connection::close()
 {
-    m_closing = true;
-    m_socket->disconnectFromHost();
+    if (m_ended)
+        return;
+    QTcpSocket *socket = std::exchange(m_socket, nullptr);
+    disconnect(socket, nullptr, this, nullptr);
+    linger(socket, parent());
+    end();
 }
 
 void Connection::drop()
 {
-    m_closing = true;
+    if (m_ended)
+        return;
     m_socket->abort();
-    handleDisconnected(); // abort() of a socket that is not connected reports nothing
+    end();
 }
 
 void Connection::readAvailable()
 {
     m_buffer += m_socket->readAll();
-    while (!m_closing) {
+    while (!m_ended) {
         const qsizetype end = m_buffer.indexOf("\r\n");
         if (end < 0 ? m_buffer.size() > MaxLine : end > MaxLine) {
             drop();
@@ -46,18 +83,17 @@ void Connection::readAvailable()
         }
         if (end < 0)
             return;
-        // The line leaves the buffer before it is handled, which may close this connection.
+        // The line leaves the buffer before it is handled, which may end this connection.
         const QByteArray text = m_buffer.left(end);
         m_buffer.remove(0, end + 2);
         emit lineReceived(this, Line::parse(text));
     }
 }
 
-void Connection::handleDisconnected()
+void Connection::end()
 {
-    if (m_gone)
+    if (m_ended)
         return;
-    m_gone = true;
-    m_closing = true;
+    m_ended = true;
     emit gone(this);
 }

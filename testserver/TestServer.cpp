@@ -13,6 +13,20 @@ constexpr int ListenBacklog = 4096;
 
 } // namespace
 
+TestServer::Handling::Handling(TestServer *server) : m_server(server)
+{
+    ++m_server->m_handling;
+}
+
+TestServer::Handling::~Handling()
+{
+    if (--m_server->m_handling > 0)
+        return;
+    ++m_server->m_handling; // those that end while others are forgotten join the same round
+    m_server->forgetEnded();
+    --m_server->m_handling;
+}
+
 TestServer::TestServer(Accounts *accounts, const Options &options, QObject *parent)
     : QObject(parent), m_accounts(accounts), m_options(options)
 {
@@ -67,6 +81,7 @@ const QHash<QByteArray, TestServer::Handler> &TestServer::handlers()
 
 void TestServer::acceptConnections()
 {
+    Handling handling(this);
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         auto *c = new Connection(socket, this);
         connect(c, &Connection::lineReceived, this, &TestServer::dispatch);
@@ -78,6 +93,7 @@ void TestServer::acceptConnections()
 
 void TestServer::dispatch(Connection *c, const Line &line)
 {
+    Handling handling(this);
     const Handler handler = handlers().value(line.keyword());
     if (handler) {
         (this->*handler)(c, line);
@@ -89,13 +105,23 @@ void TestServer::dispatch(Connection *c, const Line &line)
 
 void TestServer::forget(Connection *c)
 {
-    leaveRoom(c);
-    m_connections.removeAll(c);
-    c->deleteLater();
+    Handling handling(this);
+    m_ended.append(c);
+}
+
+void TestServer::forgetEnded()
+{
+    while (!m_ended.isEmpty()) {
+        Connection *c = m_ended.takeFirst();
+        leaveRoom(c); // telling the room may end others: they join m_ended
+        m_connections.removeAll(c);
+        c->deleteLater();
+    }
 }
 
 void TestServer::pingEveryone()
 {
+    Handling handling(this);
     for (Connection *c : std::as_const(m_connections))
         c->send({"PING"});
 }

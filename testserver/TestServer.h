@@ -39,9 +39,24 @@ private:
     using Handler = void (TestServer::*)(Connection *, const Line &);
     static const QHash<QByteArray, Handler> &handlers();
 
+    // While one lives, connections that end wait in m_ended; the last to go forgets them, so no
+    // list changes under a loop that walks it and no later line finds them still there.
+    class Handling
+    {
+    public:
+        explicit Handling(TestServer *server);
+        ~Handling();
+        Handling(const Handling &) = delete;
+        Handling &operator=(const Handling &) = delete;
+
+    private:
+        TestServer *m_server;
+    };
+
     void acceptConnections();
     void dispatch(Connection *c, const Line &line);
     void forget(Connection *c);
+    void forgetEnded();
     void pingEveryone();
 
     // Handshake, accounts and the personal space.
@@ -126,4 +141,6 @@ private:
     QTcpServer m_server;
     QTimer m_pingTimer;
     QList<Connection *> m_connections;
+    QList<Connection *> m_ended; // ended, still to be forgotten
+    int m_handling = 0;          // Handling scopes alive
 };

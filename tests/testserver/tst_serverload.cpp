@@ -1,5 +1,6 @@
 // The stand-in server under the loads a user trying the client meets: a burst of connections
-// during a login flood. Every case has another client that must still be served.
+// during a login flood, members that stop reading. Every case has another client that must
+// still be served.
 #include "RawPeer.h"
 #include "TestServerProcess.h"
 #include "WaitFor.h"
@@ -45,6 +46,20 @@ bool isConnected(QTcpSocket *socket)
 
 const QByteArray WrongPassword = ansi("Pseudo inconnu ou mot de passe incorrect.");
 
+// AddressSanitizer holds freed memory back for a while: there the peak tells nothing.
+#if defined(__SANITIZE_ADDRESS__)
+#define PNX_UNDER_ASAN
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PNX_UNDER_ASAN
+#endif
+#endif
+#ifdef PNX_UNDER_ASAN
+constexpr bool PeakIsLiveMemory = false;
+#else
+constexpr bool PeakIsLiveMemory = true;
+#endif
+
 } // namespace
 
 class ServerLoadTest : public QObject
@@ -56,10 +71,16 @@ private slots:
     void cleanup();
 
     void burstOfConnectionsDuringLoginFlood();
+    void memberThatStopsReadingIsDropped_data();
+    void memberThatStopsReadingIsDropped();
+    void endedMemberThatDoesNotReadLeavesAtOnce_data();
+    void endedMemberThatDoesNotReadLeavesAtOnce();
 
 private:
     std::unique_ptr<RawPeer> loggedIn(const QByteArray &nick);
     std::unique_ptr<RawPeer> inWelcomeRoom(const QByteArray &nick);
+    // A member who logs in and enters a room (the welcome room by default), then never reads.
+    std::unique_ptr<QTcpSocket> silentMember(const QByteArray &nick, const QByteArray &room = {});
     // Connections opened at once; each sends its first bytes as soon as it is up.
     Sockets openMany(int count, const QByteArray &first = {});
 
@@ -94,6 +115,17 @@ std::unique_ptr<RawPeer> ServerLoadTest::inWelcomeRoom(const QByteArray &nick)
         peer->drain("2.7"); // the room and its members
     }
     return peer;
+}
+
+std::unique_ptr<QTcpSocket> ServerLoadTest::silentMember(const QByteArray &nick,
+                                                         const QByteArray &room)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->setReadBufferSize(1); // once one byte waits unread, nothing more is taken
+    socket->connectToHost(QHostAddress::LocalHost, m_server.port());
+    socket->write("PROTOCOL\t2.1\r\nLOGIN\t" + nick + "\tsecret\r\n");
+    socket->write(room.isEmpty() ? QByteArray("ENTER\r\n") : "JOIN\t" + room + "\r\n");
+    return socket;
 }
 
 Sockets ServerLoadTest::openMany(int count, const QByteArray &first)
@@ -134,6 +166,93 @@ void ServerLoadTest::burstOfConnectionsDuringLoginFlood()
     QVERIFY2(waitUntil([&] { return every(flood, refused); }),
              qPrintable(QStringLiteral("%1 of 300 refused").arg(countWhere(flood, refused))));
     QVERIFY(chatter->nothingPending("2.7"));
+}
+
+void ServerLoadTest::memberThatStopsReadingIsDropped_data()
+{
+    QTest::addColumn<bool>("ownLines"); // he talks alone in a room of his own, or others talk
+
+    QTest::newRow("others' lines") << false;
+    QTest::newRow("his own lines") << true;
+}
+
+void ServerLoadTest::memberThatStopsReadingIsDropped()
+{
+    QFETCH(bool, ownLines);
+    auto other = inWelcomeRoom("alice");
+    QVERIFY(other);
+    const auto silent = silentMember("bob", ownLines ? "Silence" : "");
+    if (!ownLines)
+        QVERIFY(!other->expect({"NEW", "bob"}).isEmpty());
+
+    const qint64 before = m_server.peakMemoryKiB();
+    QVERIFY(before > 0);
+    // Far more for him than any queue should hold: 48 MiB of room lines.
+    const QByteArray text(32 * 1024, 'x');
+    constexpr int Lines = 1536;
+    if (ownLines) {
+        for (int i = 0; i < Lines; ++i)
+            silent->write("WRITE\tP0\t" + text + "\r\n");
+        QVERIFY2(waitUntil([&] { return silent->state() == QAbstractSocket::UnconnectedState; }),
+                 "the member who reads nothing is still there");
+    } else {
+        // Each line read back by the other before the next.
+        const Fields echo{"RCV-WRITE", "alice", "F", "P0", text};
+        bool left = false;
+        for (int i = 0; i < Lines; ++i) {
+            other->send({"WRITE", "P0", text});
+            QList<Fields> seen;
+            QVERIFY(other->waitFor(echo, &seen));
+            left = left || seen.contains(Fields{"DEL", "bob"});
+        }
+        QVERIFY2(left, "the member who reads nothing is still there");
+    }
+    // The other is still served; he is gone, and so is his room.
+    QCOMPARE(other->ask({"QUERY", "users"}), (Fields{"INFO", "1"}));
+    QCOMPARE(other->ask({"ENUM-S"}), (Fields{"ENUM", "Bavardia Accueil", "1 personne"}));
+    QCOMPARE(other->next(), Fields{"END-ENUM"});
+    if (PeakIsLiveMemory) {
+        const qint64 grown = m_server.peakMemoryKiB() - before;
+        QVERIFY2(grown < 16 * 1024,
+                 qPrintable(QStringLiteral("the server grew by %1 KiB").arg(grown)));
+    }
+    const auto again = loggedIn("bob");
+    QVERIFY2(again, "his nick is still taken");
+}
+
+void ServerLoadTest::endedMemberThatDoesNotReadLeavesAtOnce_data()
+{
+    QTest::addColumn<bool>("byAdministrator");
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("expelled") << true << QByteArray("KICK\tbob\r\n");
+    QTest::newRow("quits") << false << QByteArray("QUIT\r\n");
+}
+
+void ServerLoadTest::endedMemberThatDoesNotReadLeavesAtOnce()
+{
+    QFETCH(bool, byAdministrator);
+    QFETCH(QByteArray, line);
+
+    auto alice = inWelcomeRoom("alice");
+    auto root = loggedIn("root");
+    QVERIFY(alice && root);
+    const auto silent = silentMember("bob");
+    QVERIFY(!alice->expect({"NEW", "bob"}).isEmpty());
+    // Lines for him fill what the system holds for his socket (a few MiB at most), and more
+    // wait in the server, short of what it queues for anyone.
+    const QByteArray text(32 * 1024, 'y');
+    for (int i = 0; i < 120; ++i)
+        QCOMPARE(alice->ask({"WRITE", "P0", text}).value(4).size(), text.size());
+
+    if (byAdministrator)
+        root->sendRaw(line);
+    else
+        silent->write(line);
+    QVERIFY(alice->waitFor({"DEL", "bob"}));
+    const auto again = loggedIn("bob");
+    QVERIFY2(again, "his nick is still taken");
+    QCOMPARE(alice->ask({"QUERY", "users"}), (Fields{"INFO", "3"}));
 }
 
 QTEST_GUILESS_MAIN(ServerLoadTest)
