@@ -74,20 +74,35 @@ void Connection::drop()
 
 void Connection::readAvailable()
 {
+    if (m_ended)
+        return;
+    m_buffer.remove(0, m_start);
+    m_start = 0;
     m_buffer += m_socket->readAll();
-    while (!m_ended) {
-        const qsizetype end = m_buffer.indexOf("\r\n");
-        if (end < 0 ? m_buffer.size() > MaxLine : end > MaxLine) {
-            drop();
-            return;
-        }
-        if (end < 0)
-            return;
-        // The line leaves the buffer before it is handled, which may end this connection.
-        const QByteArray text = m_buffer.left(end);
-        m_buffer.remove(0, end + 2);
+    QByteArray text;
+    // Handling a line may end this connection; the lines after it then go.
+    while (!m_ended && takeLine(&text))
         emit lineReceived(this, Line::parse(text));
+}
+
+// The next whole line, without its CR LF. The search resumes where the last one gave up, one
+// byte back for a CR whose LF had not come yet.
+bool Connection::takeLine(QByteArray *text)
+{
+    const qsizetype end = m_buffer.indexOf("\r\n", m_start + qMax<qsizetype>(0, m_scanned - 1));
+    const qsizetype length = (end < 0 ? m_buffer.size() : end) - m_start;
+    if (length > MaxLine) {
+        drop();
+        return false;
     }
+    if (end < 0) {
+        m_scanned = length;
+        return false;
+    }
+    *text = m_buffer.sliced(m_start, length);
+    m_start = end + 2;
+    m_scanned = 0;
+    return true;
 }
 
 void Connection::end()

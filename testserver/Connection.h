@@ -53,10 +53,13 @@ signals:
 
 private:
     void readAvailable();
+    bool takeLine(QByteArray *text);
     void end();
 
     QTcpSocket *m_socket;
     QHostAddress m_peerAddress;
     QByteArray m_buffer;
+    qsizetype m_start = 0;   // first byte of m_buffer not yet taken as a line
+    qsizetype m_scanned = 0; // bytes from m_start already searched for CR LF in vain
     bool m_ended = false;
 };

@@ -1,6 +1,6 @@
 // The stand-in server under the loads a user trying the client meets: a burst of connections
-// during a login flood, members that stop reading. Every case has another client that must
-// still be served.
+// during a login flood, members that stop reading, bytes that trickle in. Every case has another
+// client that must still be served.
 #include "RawPeer.h"
 #include "TestServerProcess.h"
 #include "WaitFor.h"
@@ -75,6 +75,7 @@ private slots:
     void memberThatStopsReadingIsDropped();
     void endedMemberThatDoesNotReadLeavesAtOnce_data();
     void endedMemberThatDoesNotReadLeavesAtOnce();
+    void trickledBytesMakeEachLineOnce();
 
 private:
     std::unique_ptr<RawPeer> loggedIn(const QByteArray &nick);
@@ -253,6 +254,30 @@ void ServerLoadTest::endedMemberThatDoesNotReadLeavesAtOnce()
     const auto again = loggedIn("bob");
     QVERIFY2(again, "his nick is still taken");
     QCOMPARE(alice->ask({"QUERY", "users"}), (Fields{"INFO", "3"}));
+}
+
+void ServerLoadTest::trickledBytesMakeEachLineOnce()
+{
+    auto other = loggedIn("alice");
+    QVERIFY(other);
+    QTcpSocket trickle;
+    trickle.setSocketOption(QAbstractSocket::LowDelayOption, 1); // one byte, one segment
+    trickle.connectToHost(QHostAddress::LocalHost, m_server.port());
+    QVERIFY(waitUntil([&] { return received(&trickle) == "ACK\r\n"; }));
+
+    // A CR alone and an LF alone stay in the line; a CR LF cut between two reads ends it.
+    const QByteArray bytes = "QUERY\tparlenox\r\nDA\rN\nCE\r\n";
+    for (char byte : bytes) {
+        trickle.write(&byte, 1);
+        trickle.flush();
+        // Once the other client is answered, the server has read that byte on its own.
+        QVERIFY(other->nothingPending("2.7"));
+    }
+    const QByteArray expected =
+        "ACK\r\nINFO\t2.7\r\nMSG\t" + ansi("Commande inconnue : ") + "DA\rN\nCE\r\nINFO\t2.7\r\n";
+    trickle.write("QUERY\tparlenox\r\n");
+    QVERIFY(waitUntil([&] { return received(&trickle).size() >= expected.size(); }));
+    QCOMPARE(received(&trickle), expected);
 }
 
 QTEST_GUILESS_MAIN(ServerLoadTest)
