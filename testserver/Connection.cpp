@@ -7,7 +7,8 @@
 
 namespace {
 
-// Taken from the system at a time: what a fast sender has sent beyond it waits there.
+// Taken from the system at a time: the rest waits there, from a fast sender or while a
+// connection is held.
 constexpr qint64 ReadChunk = 64 * 1024;
 // How long an ended connection's socket may take to hand over what it was still sent.
 constexpr int LingerMs = 10000;
@@ -72,16 +73,27 @@ void Connection::drop()
     end();
 }
 
+void Connection::hold()
+{
+    m_held = true;
+}
+
+void Connection::resume()
+{
+    m_held = false;
+    readAvailable();
+}
+
 void Connection::readAvailable()
 {
-    if (m_ended)
+    if (m_held || m_ended)
         return;
     m_buffer.remove(0, m_start);
     m_start = 0;
     m_buffer += m_socket->readAll();
     QByteArray text;
-    // Handling a line may end this connection; the lines after it then go.
-    while (!m_ended && takeLine(&text))
+    // Handling a line may hold or end this connection; the lines after it then wait or go.
+    while (!m_held && !m_ended && takeLine(&text))
         emit lineReceived(this, Line::parse(text));
 }
 

@@ -30,6 +30,9 @@ public:
     void close();
     // Ends the connection now, dropping whatever is queued.
     void drop();
+    // Handles no further line until resume(); what the client sends meanwhile waits, in order.
+    void hold();
+    void resume();
 
     bool hasEnded() const { return m_ended; }
     bool isLoggedIn() const { return account != nullptr && !m_ended; }
@@ -61,5 +64,6 @@ private:
     QByteArray m_buffer;
     qsizetype m_start = 0;   // first byte of m_buffer not yet taken as a line
     qsizetype m_scanned = 0; // bytes from m_start already searched for CR LF in vain
+    bool m_held = false;
     bool m_ended = false;
 };

@@ -39,6 +39,11 @@ TestServer::TestServer(Accounts *accounts, const Options &options, QObject *pare
     }
 }
 
+TestServer::~TestServer()
+{
+    m_keyPool.waitForDone(); // their results are posted here
+}
+
 bool TestServer::listen(const QHostAddress &address, quint16 port)
 {
     return m_server.listen(address, port);
@@ -124,6 +129,31 @@ void TestServer::pingEveryone()
     Handling handling(this);
     for (Connection *c : std::as_const(m_connections))
         c->send({"PING"});
+}
+
+void TestServer::deriveKey(Connection *c, const QByteArray &password, const QByteArray &salt,
+                           KeyDone done)
+{
+    c->hold();
+    m_keyPool.start([this, target = QPointer<Connection>(c), password, salt, done] {
+        const QByteArray key = Accounts::deriveKey(password, salt);
+        QMetaObject::invokeMethod(
+            this, [this, target, key, done] { keyDerived(target, key, done); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TestServer::keyDerived(const QPointer<Connection> &c, const QByteArray &key,
+                            const KeyDone &done)
+{
+    if (!c || c->hasEnded())
+        return;
+    {
+        Handling handling(this);
+        done(key);
+    }
+    if (!c->hasEnded())
+        c->resume(); // the lines that waited, each handled on its own
 }
 
 Connection *TestServer::online(const QByteArray &nick) const

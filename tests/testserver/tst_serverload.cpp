@@ -71,6 +71,7 @@ private slots:
     void cleanup();
 
     void burstOfConnectionsDuringLoginFlood();
+    void passwordChecksLeaveOthersServed();
     void memberThatStopsReadingIsDropped_data();
     void memberThatStopsReadingIsDropped();
     void endedMemberThatDoesNotReadLeavesAtOnce_data();
@@ -167,6 +168,40 @@ void ServerLoadTest::burstOfConnectionsDuringLoginFlood()
     QVERIFY2(waitUntil([&] { return every(flood, refused); }),
              qPrintable(QStringLiteral("%1 of 300 refused").arg(countWhere(flood, refused))));
     QVERIFY(chatter->nothingPending("2.7"));
+}
+
+void ServerLoadTest::passwordChecksLeaveOthersServed()
+{
+    constexpr int Wrong = 50;
+    auto chatter = inWelcomeRoom("alice");
+    QVERIFY(chatter);
+    QTcpSocket flooder;
+    flooder.connectToHost(QHostAddress::LocalHost, m_server.port());
+    QByteArray lines = "PROTOCOL\t2.1\r\n";
+    for (int i = 0; i < Wrong; ++i)
+        lines += "LOGIN\tbob\twrong\r\n";
+    // Each answer waits for the one before: the account exists before the login, and so on;
+    // and more than the server reads at once waits behind them.
+    lines += "REGISTER\tzed\tpw1\r\nLOGIN\tzed\tpw1\r\nSET\tPASS\tpw2\r\nQUERY\tACCOUNT\r\n";
+    constexpr int Queries = 5000;
+    lines += QByteArray("QUERY\tparlenox\r\n").repeated(Queries);
+    flooder.write(lines);
+    const auto linesIn = [&] { return received(&flooder).count("\r\n"); };
+    QVERIFY(waitUntil([&] { return linesIn() >= 3; })); // greeting, protocol, a first refusal
+
+    const Fields line{"RCV-WRITE", "alice", "F", "P0", "hop"};
+    QCOMPARE(chatter->ask({"WRITE", "P0", "hop"}), line);
+    const qsizetype answeredMeanwhile = linesIn() - 2;
+    QVERIFY2(answeredMeanwhile < Wrong,
+             qPrintable(QStringLiteral("%1 refusals before the line").arg(answeredMeanwhile)));
+
+    QByteArray expected = "ACK\r\nACK\r\n";
+    for (int i = 0; i < Wrong; ++i)
+        expected += "NAK\t" + WrongPassword + "\r\n";
+    expected += "ACK\r\nACK\r\nACK\r\nINFO\tX\t1\t1\r\n";
+    expected += QByteArray("INFO\t2.7\r\n").repeated(Queries);
+    QVERIFY(waitUntil([&] { return linesIn() >= Wrong + 6 + Queries; }));
+    QCOMPARE(received(&flooder), expected);
 }
 
 void ServerLoadTest::memberThatStopsReadingIsDropped_data()
