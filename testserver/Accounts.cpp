@@ -14,12 +14,6 @@ constexpr int KeyLength = 32;
 constexpr int MaxTown = 32;
 constexpr int MaxProfile = 512;
 
-QByteArray deriveKey(const QByteArray &password, const QByteArray &salt)
-{
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, salt,
-                                              KeyIterations, KeyLength);
-}
-
 // Same time whatever the first differing byte, so a timing cannot tell a close guess.
 bool sameBytes(const QByteArray &a, const QByteArray &b)
 {
@@ -114,7 +108,8 @@ bool Accounts::addFromFileLine(const QByteArray &text, QString *error)
         return false;
     }
     account->nick = f[0];
-    setPassword(account.get(), f[1]);
+    const QByteArray salt = newSalt();
+    setKey(account.get(), salt, deriveKey(f[1], salt));
     insert(std::move(account));
     return true;
 }
@@ -125,11 +120,11 @@ Account *Accounts::find(const QByteArray &nick) const
     return it == m_accounts.end() ? nullptr : it->second.get();
 }
 
-Account *Accounts::create(const QByteArray &nick, const QByteArray &password)
+Account *Accounts::create(const QByteArray &nick, const QByteArray &salt, const QByteArray &key)
 {
     auto account = std::make_unique<Account>();
     account->nick = nick;
-    setPassword(account.get(), password);
+    setKey(account.get(), salt, key);
     return insert(std::move(account));
 }
 
@@ -152,18 +147,29 @@ void Accounts::rename(Account *account, const QByteArray &newNick)
     m_accounts[newNick] = std::move(held);
 }
 
-void Accounts::setPassword(Account *account, const QByteArray &password)
+QByteArray Accounts::newSalt()
 {
-    // Only a salted key is kept, never the password itself.
     QByteArray salt(16, '\0');
     QRandomGenerator::system()->generate(salt.begin(), salt.end());
-    account->salt = salt;
-    account->passwordKey = deriveKey(password, salt);
+    return salt;
 }
 
-bool Accounts::checkPassword(const Account &account, const QByteArray &password)
+QByteArray Accounts::deriveKey(const QByteArray &password, const QByteArray &salt)
 {
-    return sameBytes(deriveKey(password, account.salt), account.passwordKey);
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, salt,
+                                              KeyIterations, KeyLength);
+}
+
+void Accounts::setKey(Account *account, const QByteArray &salt, const QByteArray &key)
+{
+    // Only a salted key is kept, never the password itself.
+    account->salt = salt;
+    account->passwordKey = key;
+}
+
+bool Accounts::keyMatches(const Account &account, const QByteArray &key)
+{
+    return sameBytes(key, account.passwordKey);
 }
 
 // Letters of the wire's code page, accented ones included ("Zoé" is a nick, "Zo é" is not).

@@ -31,12 +31,16 @@ public:
     bool load(const QString &path, QString *error);
 
     Account *find(const QByteArray &nick) const;
-    Account *create(const QByteArray &nick, const QByteArray &password);
+    Account *create(const QByteArray &nick, const QByteArray &salt, const QByteArray &key);
     // Moves the account to its new nick; the Account object itself stays where it is.
     void rename(Account *account, const QByteArray &newNick);
 
-    static void setPassword(Account *account, const QByteArray &password);
-    static bool checkPassword(const Account &account, const QByteArray &password);
+    static QByteArray newSalt();
+    // The salted key of a password (PBKDF2): slow on purpose, and safe on any thread.
+    static QByteArray deriveKey(const QByteArray &password, const QByteArray &salt);
+    static void setKey(Account *account, const QByteArray &salt, const QByteArray &key);
+    // True when the key, derived with the account's salt, is the account's own.
+    static bool keyMatches(const Account &account, const QByteArray &key);
 
     // The rules announced by the sign-up window: 3 to 32 characters, letters, digits, - _ ' .
     static bool isValidNick(const QByteArray &nick);

@@ -3,12 +3,39 @@
 #include "Accounts.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
-Connection::Connection(QTcpSocket *socket, QObject *parent) : QObject(parent), m_socket(socket)
+namespace {
+
+// Taken from the system at a time: the rest waits there, from a fast sender or while a
+// connection is held.
+constexpr qint64 ReadChunk = 64 * 1024;
+// How long an ended connection's socket may take to hand over what it was still sent.
+constexpr int LingerMs = 10000;
+
+// The socket lives on without its connection until its queue has gone out or the time is up.
+void linger(QTcpSocket *socket, QObject *owner)
+{
+    socket->setParent(owner);
+    QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(LingerMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    socket->disconnectFromHost(); // reads nothing more
+    if (socket->state() == QAbstractSocket::UnconnectedState)
+        socket->deleteLater();
+}
+
+} // namespace
+
+Connection::Connection(QTcpSocket *socket, QObject *parent)
+    : QObject(parent), m_socket(socket), m_peerAddress(socket->peerAddress())
 {
     m_socket->setParent(this);
+    m_socket->setReadBufferSize(ReadChunk);
     connect(m_socket, &QTcpSocket::readyRead, this, &Connection::readAvailable);
-    connect(m_socket, &QTcpSocket::disconnected, this, &Connection::handleDisconnected);
+    connect(m_socket, &QTcpSocket::disconnected, this, &Connection::end);
 }
 
 QByteArray Connection::nick() const
@@ -18,46 +45,82 @@ QByteArray Connection::nick() const
 
 void Connection::send(const Line &line)
 {
-    if (!m_closing)
-        m_socket->write(line.toWire());
+    if (m_ended)
+        return;
+    m_socket->write(line.toWire());
+    if (m_socket->bytesToWrite() <= MaxQueued)
+        return;
+    m_socket->flush(); // the system may take some of it now
+    if (!m_ended && m_socket->bytesToWrite() > MaxQueued)
+        drop();
 }
 
 void Connection::close()
 {
-    m_closing = true;
-    m_socket->disconnectFromHost();
+    if (m_ended)
+        return;
+    QTcpSocket *socket = std::exchange(m_socket, nullptr);
+    disconnect(socket, nullptr, this, nullptr);
+    linger(socket, parent());
+    end();
 }
 
 void Connection::drop()
 {
-    m_closing = true;
+    if (m_ended)
+        return;
     m_socket->abort();
-    handleDisconnected(); // abort() of a socket that is not connected reports nothing
+    end();
+}
+
+void Connection::hold()
+{
+    m_held = true;
+}
+
+void Connection::resume()
+{
+    m_held = false;
+    readAvailable();
 }
 
 void Connection::readAvailable()
 {
+    if (m_held || m_ended)
+        return;
+    m_buffer.remove(0, m_start);
+    m_start = 0;
     m_buffer += m_socket->readAll();
-    while (!m_closing) {
-        const qsizetype end = m_buffer.indexOf("\r\n");
-        if (end < 0 ? m_buffer.size() > MaxLine : end > MaxLine) {
-            drop();
-            return;
-        }
-        if (end < 0)
-            return;
-        // The line leaves the buffer before it is handled, which may close this connection.
-        const QByteArray text = m_buffer.left(end);
-        m_buffer.remove(0, end + 2);
+    QByteArray text;
+    // Handling a line may hold or end this connection; the lines after it then wait or go.
+    while (!m_held && !m_ended && takeLine(&text))
         emit lineReceived(this, Line::parse(text));
-    }
 }
 
-void Connection::handleDisconnected()
+// The next whole line, without its CR LF. The search resumes where the last one gave up, one
+// byte back for a CR whose LF had not come yet.
+bool Connection::takeLine(QByteArray *text)
 {
-    if (m_gone)
+    const qsizetype end = m_buffer.indexOf("\r\n", m_start + qMax<qsizetype>(0, m_scanned - 1));
+    const qsizetype length = (end < 0 ? m_buffer.size() : end) - m_start;
+    if (length > MaxLine) {
+        drop();
+        return false;
+    }
+    if (end < 0) {
+        m_scanned = length;
+        return false;
+    }
+    *text = m_buffer.sliced(m_start, length);
+    m_start = end + 2;
+    m_scanned = 0;
+    return true;
+}
+
+void Connection::end()
+{
+    if (m_ended)
         return;
-    m_gone = true;
-    m_closing = true;
+    m_ended = true;
     emit gone(this);
 }

@@ -2,6 +2,7 @@
 
 #include "Wire.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QSet>
 
@@ -17,18 +18,26 @@ class Connection : public QObject
 public:
     // Longest line a client may send; more without CR LF and the client is dropped.
     static constexpr qsizetype MaxLine = 64 * 1024;
+    // Most that may wait in the server to go out to one client, beyond what the system holds for
+    // its socket; a client that reads so little is dropped.
+    static constexpr qint64 MaxQueued = 4 * 1024 * 1024;
 
     explicit Connection(QTcpSocket *socket, QObject *parent = nullptr);
 
     void send(const Line &line);
     void send(std::initializer_list<QByteArray> fields) { send(Line(QList<QByteArray>(fields))); }
-    // Sends what is queued, then closes.
+    // Ends the connection now; what is queued still goes out, for a while, on its own.
     void close();
-    // Closes at once, dropping whatever is queued.
+    // Ends the connection now, dropping whatever is queued.
     void drop();
+    // Handles no further line until resume(); what the client sends meanwhile waits, in order.
+    void hold();
+    void resume();
 
-    bool isLoggedIn() const { return account != nullptr; }
+    bool hasEnded() const { return m_ended; }
+    bool isLoggedIn() const { return account != nullptr && !m_ended; }
     QByteArray nick() const;
+    QHostAddress peerAddress() const { return m_peerAddress; }
 
     Account *account = nullptr;
     Room *room = nullptr;
@@ -42,14 +51,19 @@ public:
 
 signals:
     void lineReceived(Connection *connection, const Line &line);
+    // The connection has ended, whichever side ended it; emitted once.
     void gone(Connection *connection);
 
 private:
     void readAvailable();
-    void handleDisconnected();
+    bool takeLine(QByteArray *text);
+    void end();
 
     QTcpSocket *m_socket;
+    QHostAddress m_peerAddress;
     QByteArray m_buffer;
-    bool m_closing = false;
-    bool m_gone = false;
+    qsizetype m_start = 0;   // first byte of m_buffer not yet taken as a line
+    qsizetype m_scanned = 0; // bytes from m_start already searched for CR LF in vain
+    bool m_held = false;
+    bool m_ended = false;
 };

@@ -5,15 +5,43 @@
 
 #include <QTcpSocket>
 
+namespace {
+
+// Connections opened while the server is busy wait in the system's queue; Qt's 50 turns a burst
+// away. The system caps it (net.core.somaxconn).
+constexpr int ListenBacklog = 4096;
+
+} // namespace
+
+TestServer::Handling::Handling(TestServer *server) : m_server(server)
+{
+    ++m_server->m_handling;
+}
+
+TestServer::Handling::~Handling()
+{
+    if (--m_server->m_handling > 0)
+        return;
+    ++m_server->m_handling; // those that end while others are forgotten join the same round
+    m_server->forgetEnded();
+    --m_server->m_handling;
+}
+
 TestServer::TestServer(Accounts *accounts, const Options &options, QObject *parent)
     : QObject(parent), m_accounts(accounts), m_options(options)
 {
+    m_server.setListenBacklogSize(ListenBacklog);
     connect(&m_server, &QTcpServer::newConnection, this, &TestServer::acceptConnections);
     connect(&m_pingTimer, &QTimer::timeout, this, &TestServer::pingEveryone);
     if (m_options.pingSeconds > 0) {
         m_pingTimer.setInterval(m_options.pingSeconds * 1000);
         m_pingTimer.start();
     }
+}
+
+TestServer::~TestServer()
+{
+    m_keyPool.waitForDone(); // their results are posted here
 }
 
 bool TestServer::listen(const QHostAddress &address, quint16 port)
@@ -58,6 +86,7 @@ const QHash<QByteArray, TestServer::Handler> &TestServer::handlers()
 
 void TestServer::acceptConnections()
 {
+    Handling handling(this);
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         auto *c = new Connection(socket, this);
         connect(c, &Connection::lineReceived, this, &TestServer::dispatch);
@@ -69,6 +98,7 @@ void TestServer::acceptConnections()
 
 void TestServer::dispatch(Connection *c, const Line &line)
 {
+    Handling handling(this);
     const Handler handler = handlers().value(line.keyword());
     if (handler) {
         (this->*handler)(c, line);
@@ -80,15 +110,50 @@ void TestServer::dispatch(Connection *c, const Line &line)
 
 void TestServer::forget(Connection *c)
 {
-    leaveRoom(c);
-    m_connections.removeAll(c);
-    c->deleteLater();
+    Handling handling(this);
+    m_ended.append(c);
+}
+
+void TestServer::forgetEnded()
+{
+    while (!m_ended.isEmpty()) {
+        Connection *c = m_ended.takeFirst();
+        leaveRoom(c); // telling the room may end others: they join m_ended
+        m_connections.removeAll(c);
+        c->deleteLater();
+    }
 }
 
 void TestServer::pingEveryone()
 {
+    Handling handling(this);
     for (Connection *c : std::as_const(m_connections))
         c->send({"PING"});
+}
+
+void TestServer::deriveKey(Connection *c, const QByteArray &password, const QByteArray &salt,
+                           KeyDone done)
+{
+    c->hold();
+    m_keyPool.start([this, target = QPointer<Connection>(c), password, salt, done] {
+        const QByteArray key = Accounts::deriveKey(password, salt);
+        QMetaObject::invokeMethod(
+            this, [this, target, key, done] { keyDerived(target, key, done); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TestServer::keyDerived(const QPointer<Connection> &c, const QByteArray &key,
+                            const KeyDone &done)
+{
+    if (!c || c->hasEnded())
+        return;
+    {
+        Handling handling(this);
+        done(key);
+    }
+    if (!c->hasEnded())
+        c->resume(); // the lines that waited, each handled on its own
 }
 
 Connection *TestServer::online(const QByteArray &nick) const

@@ -8,7 +8,9 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 
@@ -29,6 +31,7 @@ public:
     };
 
     TestServer(Accounts *accounts, const Options &options, QObject *parent = nullptr);
+    ~TestServer() override;
 
     bool listen(const QHostAddress &address, quint16 port);
     QString errorString() const { return m_server.errorString(); }
@@ -39,10 +42,30 @@ private:
     using Handler = void (TestServer::*)(Connection *, const Line &);
     static const QHash<QByteArray, Handler> &handlers();
 
+    // While one lives, connections that end wait in m_ended; the last to go forgets them, so no
+    // list changes under a loop that walks it and no later line finds them still there.
+    class Handling
+    {
+    public:
+        explicit Handling(TestServer *server);
+        ~Handling();
+        Handling(const Handling &) = delete;
+        Handling &operator=(const Handling &) = delete;
+
+    private:
+        TestServer *m_server;
+    };
+    using KeyDone = std::function<void(const QByteArray &key)>;
+
     void acceptConnections();
     void dispatch(Connection *c, const Line &line);
     void forget(Connection *c);
+    void forgetEnded();
     void pingEveryone();
+    // Derives the key of a password on a worker thread, then calls done here; c handles no
+    // other line until then, and done is not called once c has ended.
+    void deriveKey(Connection *c, const QByteArray &password, const QByteArray &salt, KeyDone done);
+    void keyDerived(const QPointer<Connection> &c, const QByteArray &key, const KeyDone &done);
 
     // Handshake, accounts and the personal space.
     void onProtocol(Connection *c, const Line &line);
@@ -126,4 +149,7 @@ private:
     QTcpServer m_server;
     QTimer m_pingTimer;
     QList<Connection *> m_connections;
+    QList<Connection *> m_ended; // ended, still to be forgotten
+    int m_handling = 0;          // Handling scopes alive
+    QThreadPool m_keyPool;       // password keys, derived off the event loop
 };

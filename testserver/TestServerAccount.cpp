@@ -27,6 +27,17 @@ QByteArray alreadyLoggedInReason()
     return Ansi("Vous êtes déjà identifié.");
 }
 
+QByteArray nickTakenReason()
+{
+    return Ansi("Ce pseudo est déjà pris.");
+}
+
+// One reason for an unknown nick and a wrong password, so a refusal does not tell which exist.
+QByteArray wrongLoginReason()
+{
+    return Ansi("Pseudo inconnu ou mot de passe incorrect.");
+}
+
 } // namespace
 
 void TestServer::onProtocol(Connection *c, const Line &line)
@@ -80,10 +91,17 @@ void TestServer::onRegister(Connection *c, const Line &line)
     else if (!Accounts::isValidPassword(password))
         c->send({"NAK", invalidPasswordReason()});
     else if (m_accounts->find(nick))
-        c->send({"NAK", Ansi("Ce pseudo est déjà pris.")});
+        c->send({"NAK", nickTakenReason()});
     else {
-        m_accounts->create(nick, password);
-        c->send({"ACK"});
+        const QByteArray salt = Accounts::newSalt();
+        deriveKey(c, password, salt, [this, c, nick, salt](const QByteArray &key) {
+            if (m_accounts->find(nick)) { // signed up by another client meanwhile
+                c->send({"NAK", nickTakenReason()});
+                return;
+            }
+            m_accounts->create(nick, salt, key);
+            c->send({"ACK"});
+        });
     }
 }
 
@@ -95,21 +113,23 @@ void TestServer::onLogin(Connection *c, const Line &line)
         return;
     }
     Account *account = m_accounts->find(nick);
-    // One reason for both, so a refusal does not tell which nicks exist.
-    if (!account || !Accounts::checkPassword(*account, password)) {
-        c->send({"NAK", Ansi("Pseudo inconnu ou mot de passe incorrect.")});
+    if (!account) {
+        c->send({"NAK", wrongLoginReason()});
         return;
     }
-    if (const QByteArray refused = refusedLogin(c, account); !refused.isEmpty()) {
-        c->send({"NAK", refused});
-        return;
-    }
-    if (online(nick)) {
-        c->send({"NAK", Ansi("Ce pseudo est encore connecté. Réessayez dans quelques instants.")});
-        return;
-    }
-    c->account = account;
-    c->send({"ACK"});
+    deriveKey(c, password, account->salt, [this, c, account](const QByteArray &key) {
+        if (!Accounts::keyMatches(*account, key))
+            c->send({"NAK", wrongLoginReason()});
+        else if (const QByteArray refused = refusedLogin(c, account); !refused.isEmpty())
+            c->send({"NAK", refused});
+        else if (online(account->nick))
+            c->send({"NAK", Ansi("Ce pseudo est encore connecté. Réessayez dans quelques "
+                                 "instants.")});
+        else {
+            c->account = account;
+            c->send({"ACK"});
+        }
+    });
 }
 
 void TestServer::onSet(Connection *c, const Line &line)
@@ -181,7 +201,7 @@ void TestServer::setNick(Connection *c, const Line &line)
         return;
     }
     if (m_accounts->find(newNick)) {
-        c->send({"NAK", Ansi("Ce pseudo est déjà pris.")});
+        c->send({"NAK", nickTakenReason()});
         return;
     }
     c->send({"ACK"});
@@ -203,8 +223,11 @@ void TestServer::setPassword(Connection *c, const Line &line)
     else if (!Accounts::isValidPassword(password))
         c->send({"NAK", invalidPasswordReason()});
     else {
-        Accounts::setPassword(c->account, password);
-        c->send({"ACK"});
+        const QByteArray salt = Accounts::newSalt();
+        deriveKey(c, password, salt, [c, salt](const QByteArray &key) {
+            Accounts::setKey(c->account, salt, key);
+            c->send({"ACK"});
+        });
     }
 }
 

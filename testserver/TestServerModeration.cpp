@@ -4,8 +4,6 @@
 #include "Connection.h"
 #include "TestServer.h"
 
-#include <QTcpSocket>
-
 namespace {
 
 QByteArray noRights()
@@ -15,8 +13,7 @@ QByteArray noRights()
 
 QString addressOf(const Connection *c)
 {
-    const auto *socket = c->findChild<QTcpSocket *>();
-    return socket ? socket->peerAddress().toString() : QString();
+    return c->peerAddress().toString();
 }
 
 bool stillRunning(const QHash<QByteArray, QDateTime> &bans, const QByteArray &key)

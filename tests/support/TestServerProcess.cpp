@@ -3,6 +3,8 @@
 #include "WaitFor.h"
 
 #include <QFile>
+#include <csignal>
+#include <sys/wait.h>
 
 namespace {
 
@@ -50,4 +52,34 @@ void TestServerProcess::stop()
 QString TestServerProcess::endpoint() const
 {
     return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+bool TestServerProcess::pause()
+{
+    const qint64 pid = m_process.processId();
+    if (pid <= 0 || ::kill(pid_t(pid), SIGSTOP) != 0)
+        return false;
+    // Returns once the child has stopped, or died; WNOWAIT leaves its state for QProcess.
+    siginfo_t info{};
+    if (::waitid(P_PID, id_t(pid), &info, WSTOPPED | WEXITED | WNOWAIT) != 0)
+        return false;
+    return info.si_code == CLD_STOPPED;
+}
+
+bool TestServerProcess::resume()
+{
+    const qint64 pid = m_process.processId();
+    return pid > 0 && ::kill(pid_t(pid), SIGCONT) == 0;
+}
+
+qint64 TestServerProcess::peakMemoryKiB() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
 }

@@ -21,6 +21,12 @@ public:
     // port in time.
     bool start(const QByteArray &accounts = {}, const QStringList &extra = {});
     void stop();
+    // Stops the running server (SIGSTOP) until resume(): it then takes nothing from its sockets
+    // while the system still accepts connections for it. True once the process is stopped.
+    bool pause();
+    bool resume();
+    // The most memory the server has held at once (its resident peak), in KiB; -1 when unknown.
+    qint64 peakMemoryKiB() const;
 
     quint16 port() const { return m_port; }
     // "127.0.0.1:<port>", the form of the "Proxy" setting that points the client here.
