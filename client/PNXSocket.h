@@ -27,6 +27,8 @@ public:
     QString AwayText;
     bool KeepWhileTalking = false;
     QString CurrentRoom;
+    // The restore's ENTER waits for its JOINED.
+    bool Rejoining = false;
 
     bool IsAdmin() const;
     bool IsModerator() const;

@@ -62,6 +62,7 @@ void TPNXSocket::ConnectionError(const QString &Msg)
 
 void TPNXSocket::Disconnected()
 {
+    Rejoining = false;
     if (Reconnecting) {
         // A handshake cut short before any answer said why: one more failed attempt, so that the
         // periodic attempts promised go on.
@@ -141,7 +142,7 @@ void TPNXSocket::RestoreAfterReconnect()
     Chat->EnableLinkControls(true);
     Chat->UpdateCaption(AwayText);
     SetVisible(0);
-    Enter(CurrentRoom);
+    Rejoining = Enter(CurrentRoom);
     SetVisible(Chat->Visibilite->currentIndex() - 1);
     if (Chat->BoutonRepondeur->isChecked())
         SetAway(AwayText, KeepWhileTalking);

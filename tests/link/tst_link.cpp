@@ -4,6 +4,7 @@
 #include "TalkFixture.h"
 #include "WaitFor.h"
 
+#include "Onglets_Pvs.h"
 #include "PNXRichEdit.h"
 #include "PNXSocket.h"
 #include "Texte.h"
@@ -144,6 +145,8 @@ private slots:
     void idleCounterReset();
     void lineWhileDown();
     void autoAwayWhileOff();
+    void rejoinKeepsTypedText_data();
+    void rejoinKeepsTypedText();
 };
 
 void TestLink::init()
@@ -554,6 +557,36 @@ void TestLink::autoAwayWhileOff()
     QVERIFY(F->WaitForMarker());
     QVERIFY(F->Server.lines().contains("AWAY\t" + ChatLink->AwayText.toLatin1()));
     QVERIFY(F->Server.lines().contains("VISIBLE\t-1"));
+}
+
+void TestLink::rejoinKeepsTypedText_data()
+{
+    QTest::addColumn<bool>("privateTab");
+    QTest::newRow("room tab") << false;
+    QTest::newRow("private tab") << true;
+}
+
+// Typed while the link was down, the text is still there once the room is joined again, on the
+// tab it was typed on; a JOINED of the user's own making still starts a fresh line.
+void TestLink::rejoinKeepsTypedText()
+{
+    QFETCH(bool, privateTab);
+    if (privateTab)
+        OpenPvTab(QStringLiteral("Bob"));
+    TTabSheet *const Tab = Chat->Onglets->ActivePage();
+    QVERIFY(LoseLink());
+    QCOMPARE(Chat->Onglets->ActivePage(), Chat->OngletOptions);
+    Chat->ShowTab(Tab);
+    Chat->LigneSaisie->setText(QStringLiteral("à moitié"));
+    QVERIFY(Attempt(true));
+    QVERIFY(waitUntil([] { return InfoLines().contains(Done); }));
+    TalkFixture::Feed(QStringLiteral("JOINED\tSalle"));
+    QCOMPARE(Chat->Onglets->Caption(Chat->OngletSalon), QStringLiteral("Salle"));
+    QCOMPARE(Chat->Onglets->ActivePage(), Tab);
+    QCOMPARE(Chat->LigneSaisie->text(), QStringLiteral("à moitié"));
+    TalkFixture::Feed(QStringLiteral("JOINED\tAutre"));
+    QCOMPARE(Chat->Onglets->ActivePage(), Chat->OngletSalon);
+    QVERIFY(Chat->LigneSaisie->text().isEmpty());
 }
 
 QTEST_MAIN(TestLink)
