@@ -29,6 +29,11 @@ public:
     QString CurrentRoom;
     // The restore's ENTER waits for its JOINED.
     bool Rejoining = false;
+    // The away state as the server was told it (or as the restore after a reconnection will
+    // tell it); the button also stays down while the answering machine is open.
+    bool Away = false;
+    // The automatic away is due but could not be sent yet.
+    bool AutoAwayDue = false;
 
     bool IsAdmin() const;
     bool IsModerator() const;
@@ -99,10 +104,12 @@ public:
     void RequestPending() override;
 
 private:
+    bool CanSendNow() const;
+    void TryAutoAway();
     // Link and away (PNXSocket_Link.cpp, PNXSocket_Away.cpp).
     void RestoreAfterReconnect();
     void EndReconnectAttempt(const QString &Reason);
-    void EndAwayOnActivity();
+    bool EndAwayOnActivity();
 };
 
 // The one connection, made before any window exists; it lives as long as the process.

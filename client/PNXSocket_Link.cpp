@@ -144,7 +144,9 @@ void TPNXSocket::RestoreAfterReconnect()
     SetVisible(0);
     Rejoining = Enter(CurrentRoom);
     SetVisible(Chat->Visibilite->currentIndex() - 1);
-    if (Chat->BoutonRepondeur->isChecked())
+    // The answering machine may be open: the server gets the state it was last told, not the
+    // window's choice still to come.
+    if (Away)
         SetAway(AwayText, KeepWhileTalking);
     if (Chat->RefuserPV->isChecked())
         SetRefusePV(true);
@@ -168,7 +170,30 @@ void TPNXSocket::Tick()
     // The remainder keeps the dividend's sign: negative multiples count too.
     if (IdleTicks % KeepAlivePeriod == 0)
         SendKeepAlive();
-    if (IdleTicks == AutoAwayTicks && Chat && !Chat->BoutonRepondeur->isChecked() &&
-        Chat->AutoAway->isChecked())
-        SetAway(QStringLiteral("absent depuis ") + TimeText(), false);
+    if (IdleTicks == AutoAwayTicks)
+        AutoAwayDue = true;
+    else if (IdleTicks < AutoAwayTicks)
+        AutoAwayDue = false;
+    TryAutoAway();
+}
+
+// Once per idle stretch, and only when the line can go out at once: nobody is there to read a
+// warning, and an away state the server was not told would only show on this side.
+void TPNXSocket::TryAutoAway()
+{
+    if (!AutoAwayDue || !Chat)
+        return;
+    if (Chat->BoutonRepondeur->isChecked() || !Chat->AutoAway->isChecked()) {
+        AutoAwayDue = false;
+        return;
+    }
+    if (!CanSendNow())
+        return; // tried again on the next tick
+    AutoAwayDue = false;
+    SetAway(QStringLiteral("absent depuis ") + TimeText(), false);
+}
+
+bool TPNXSocket::CanSendNow() const
+{
+    return Connected && !Reconnecting && !AwaitingAck && !AwaitingInfo && !Enumerating;
 }

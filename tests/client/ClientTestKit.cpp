@@ -36,6 +36,8 @@ void ResetLink()
     ChatLink->AwayText.clear();
     ChatLink->KeepWhileTalking = false;
     ChatLink->CurrentRoom.clear();
+    ChatLink->Away = false;
+    ChatLink->AutoAwayDue = false;
     ChatLink->AwaitingAck = false;
     ChatLink->AwaitingInfo = false;
     ChatLink->Enumerating = false;

@@ -4,11 +4,13 @@
 #include "TalkFixture.h"
 #include "WaitFor.h"
 
+#include "Modal.h"
 #include "Onglets_Pvs.h"
 #include "PNXRichEdit.h"
 #include "PNXSocket.h"
 #include "Texte.h"
 #include "U_Chat.h"
+#include "U_Repondeur.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -73,6 +75,8 @@ class TestLink : public QObject
     TalkFixture *F = nullptr;
     // What the server answers to the next LOGIN; empty: it closes the connection instead.
     QByteArray LoginReply;
+    // The server answers nothing at all.
+    bool Silent = false;
     QString ClosedEndpoint;
 
     bool LoseLink()
@@ -103,6 +107,8 @@ class TestLink : public QObject
 
     void Answer(ScriptedServer &Server, const QByteArray &Line)
     {
+        if (Silent)
+            return;
         if (Line == "PROTOCOL\t2.1")
             Server.sendLine("ACK");
         else if (Line == "QUERY\tparlenox")
@@ -144,7 +150,9 @@ private slots:
     void idleCounterReset_data();
     void idleCounterReset();
     void lineWhileDown();
-    void autoAwayWhileOff();
+    void autoAwayWaits_data();
+    void autoAwayWaits();
+    void reconnectedWhileChoosing();
     void rejoinKeepsTypedText_data();
     void rejoinKeepsTypedText();
 };
@@ -154,6 +162,7 @@ void TestLink::init()
     F->Reset();
     F->Settings.set(QStringLiteral("Proxy"), F->Server.endpoint());
     LoginReply = "ACK";
+    Silent = false;
     ChatLink->Password = QStringLiteral("secret");
     ChatLink->AccountCategory = QChar();
     ChatLink->Reconnecting = false;
@@ -161,6 +170,8 @@ void TestLink::init()
     ChatLink->SilentDisconnect = false;
     ChatLink->AwayText.clear();
     ChatLink->KeepWhileTalking = false;
+    ChatLink->Away = false;
+    ChatLink->AutoAwayDue = false;
     ChatLink->CurrentRoom = QStringLiteral("Salle");
     Chat->EnableLinkControls(true);
     Chat->Deconnexion->show();
@@ -311,6 +322,7 @@ void TestLink::restore_data()
     QTest::addColumn<QString>("room");
     QTest::addColumn<int>("visibility");
     QTest::addColumn<bool>("away");
+    QTest::addColumn<bool>("choosing"); // the answering machine open: the button down
     QTest::addColumn<QString>("awayText");
     QTest::addColumn<bool>("keep");
     QTest::addColumn<bool>("refusePV");
@@ -318,26 +330,29 @@ void TestLink::restore_data()
     QTest::addColumn<QByteArrayList>("sent"); // after LOGIN
     QTest::addColumn<QString>("caption");
     const QByteArrayList Plain = {"VISIBLE\t0", "ENTER\tSalle", "VISIBLE\t0"};
-    QTest::newRow("room") << "Salle" << 1 << false << "" << false << false << QChar() << Plain
-                          << "Parlenox 2.7 - Al";
-    QTest::newRow("no room yet") << "" << 1 << false << "" << false << false << QChar()
+    QTest::newRow("room") << "Salle" << 1 << false << false << "" << false << false << QChar()
+                          << Plain << "Parlenox 2.7 - Al";
+    QTest::newRow("no room yet") << "" << 1 << false << false << "" << false << false << QChar()
                                  << QByteArrayList{"VISIBLE\t0", "ENTER", "VISIBLE\t0"}
                                  << "Parlenox 2.7 - Al";
     QTest::newRow("visible en civil")
-        << "Salle" << 3 << false << "" << false << false << QChar('A')
+        << "Salle" << 3 << false << false << "" << false << false << QChar('A')
         << QByteArrayList{"VISIBLE\t0", "ENTER\tSalle", "VISIBLE\t2"} << "Parlenox 2.7 - Al";
     QTest::newRow("away, switched")
-        << "Salle" << 0 << true << "mange" << true << false << QChar()
+        << "Salle" << 0 << true << false << "mange" << true << false << QChar()
         << Plain.mid(0, 2) + QByteArrayList{"VISIBLE\t-1", "AWAY\tmange"}
         << "Parlenox 2.7 - Al (mange)";
-    QTest::newRow("answering machine open")
-        << "Salle" << 1 << true << "" << false << false << QChar()
-        << Plain + QByteArrayList{"AWAY\t", "VISIBLE\t-1"} << "Parlenox 2.7 - Al";
+    QTest::newRow("away with an empty text")
+        << "Salle" << 0 << true << false << "" << true << false << QChar()
+        << Plain.mid(0, 2) + QByteArrayList{"VISIBLE\t-1", "AWAY\t"} << "Parlenox 2.7 - Al";
+    // Nothing is chosen yet: the server is told nothing of an away state.
+    QTest::newRow("answering machine open") << "Salle" << 1 << false << true << "" << false << false
+                                            << QChar() << Plain << "Parlenox 2.7 - Al";
     QTest::newRow("away, X account")
-        << "Salle" << 1 << true << "dort" << false << false << QChar('X')
+        << "Salle" << 1 << true << false << "dort" << false << false << QChar('X')
         << Plain + QByteArrayList{"AWAY\tdort"} << "Parlenox 2.7 - Al (dort)";
     QTest::newRow("private dialogues refused")
-        << "!Caché" << 1 << false << "" << false << true << QChar()
+        << "!Caché" << 1 << false << false << "" << false << true << QChar()
         << QByteArrayList{"VISIBLE\t0", "ENTER\t!Cach\xe9", "VISIBLE\t0", "PV\t0"}
         << "Parlenox 2.7 - Al";
 }
@@ -347,6 +362,7 @@ void TestLink::restore()
     QFETCH(QString, room);
     QFETCH(int, visibility);
     QFETCH(bool, away);
+    QFETCH(bool, choosing);
     QFETCH(QString, awayText);
     QFETCH(bool, keep);
     QFETCH(bool, refusePV);
@@ -357,8 +373,9 @@ void TestLink::restore()
     ChatLink->AccountCategory = category;
     ChatLink->AwayText = awayText;
     ChatLink->KeepWhileTalking = keep;
+    ChatLink->Away = away;
     Chat->Visibilite->setCurrentIndex(visibility);
-    Chat->BoutonRepondeur->setChecked(away);
+    Chat->BoutonRepondeur->setChecked(away || choosing);
     Chat->RefuserPV->setChecked(refusePV);
     QVERIFY(LoseLink());
     F->Server.clear();
@@ -537,26 +554,82 @@ void TestLink::lineWhileDown()
     QVERIFY(ChatLink->Reconnecting);
 }
 
-// Off by the user, the counter still reaches 600: the away state is set locally, and the
-// reconnection by hand sends it.
-void TestLink::autoAwayWhileOff()
+void TestLink::autoAwayWaits_data()
 {
-    Chat->Deconnexion->click();
-    QVERIFY(LoseLink());
-    ChatLink->IdleTicks = 599;
-    Tick(1);
-    QVERIFY(Chat->BoutonRepondeur->isChecked());
-    QVERIFY(ChatLink->AwayText.startsWith(QStringLiteral("absent depuis ")));
-    QCOMPARE(Chat->windowTitle(), QStringLiteral("Parlenox 2.7 - Al [Déconnecté]"));
-    QCOMPARE(Chat->Visibilite->currentIndex(), 0);
-    const int Before = F->Server.connections();
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("answer due") << "answer";
+    QTest::newRow("list being sent") << "list";
+    QTest::newRow("off by the user") << "off";
+    QTest::newRow("reconnection by hand") << "reconnection";
+}
+
+// When the automatic away cannot go out at once, no window opens and nothing changes; it goes
+// out on the first tick of the same idle stretch that can send it.
+void TestLink::autoAwayWaits()
+{
+    QFETCH(QString, obstacle);
+    if (obstacle == QLatin1String("answer"))
+        ChatLink->AwaitingInfo = true;
+    else if (obstacle == QLatin1String("list"))
+        ChatLink->Enumerating = true;
+    else
+        Chat->Deconnexion->click();
+    if (obstacle == QLatin1String("off") || obstacle == QLatin1String("reconnection"))
+        QVERIFY(LoseLink());
+    if (obstacle == QLatin1String("reconnection")) {
+        Silent = true; // the handshake stalls at PROTOCOL
+        const int Before = F->Server.connections();
+        Chat->Reconnexion->click();
+        QVERIFY(Greet(Before));
+        QVERIFY(waitUntil([] { return ChatLink->Connected; }));
+    }
     F->Server.clear();
-    Chat->Reconnexion->click();
-    QVERIFY(Greet(Before));
-    QVERIFY(waitUntil([] { return InfoLines().contains(Done); }));
+    ChatLink->IdleTicks = 599;
+    Tick(5);
+    QVERIFY(!Chat->BoutonRepondeur->isChecked());
+    QVERIFY(!ChatLink->Away);
+    QVERIFY(ChatLink->AwayText.isEmpty());
+    QVERIFY(!Chat->windowTitle().contains(QStringLiteral("absent")));
+    if (ChatLink->Connected)
+        QVERIFY(F->WaitForMarker());
+    for (const QByteArray &Line : F->Server.lines())
+        QVERIFY2(!Line.startsWith("AWAY") && !Line.startsWith("VISIBLE"), Line.constData());
+    if (obstacle != QLatin1String("answer") && obstacle != QLatin1String("list"))
+        return;
+    ChatLink->AwaitingInfo = false;
+    ChatLink->Enumerating = false;
+    const QByteArrayList Sent = F->SentBy([] { Tick(1); });
+    QCOMPARE(Sent.size(), 2);
+    QVERIFY(Sent[0].startsWith("AWAY\tabsent depuis "));
+    QCOMPARE(Sent[1], QByteArray("VISIBLE\t-1"));
+    QVERIFY(Chat->BoutonRepondeur->isChecked());
+    // Once per idle stretch.
+    ChatLink->ClearAway();
+    QCOMPARE(F->SentBy([] { Tick(5); }), QByteArrayList{});
+}
+
+// The reconnection completes while the answering machine is open, then "Annuler": the server was
+// never told of an away state, and the client shows none.
+void TestLink::reconnectedWhileChoosing()
+{
+    F->Answers.expect([this](QWidget *Window) {
+        auto *Dialog = qobject_cast<TRepondeur *>(Window);
+        if (!Dialog || !LoseLink() || !Attempt(true) ||
+            !waitUntil([] { return InfoLines().contains(Done); }) || !F->WaitForMarker())
+            return int(mrNone);
+        Dialog->Annuler->click();
+        return Dialog->result();
+    });
+    Chat->BoutonRepondeur->click();
+    QCOMPARE(F->Answers.pending(), 0);
     QVERIFY(F->WaitForMarker());
-    QVERIFY(F->Server.lines().contains("AWAY\t" + ChatLink->AwayText.toLatin1()));
-    QVERIFY(F->Server.lines().contains("VISIBLE\t-1"));
+    QVERIFY(F->Server.lines().contains("ENTER\tSalle"));
+    for (const QByteArray &Line : F->Server.lines())
+        QVERIFY2(!Line.startsWith("AWAY") && Line != "VISIBLE\t-1", Line.constData());
+    QVERIFY(!Chat->BoutonRepondeur->isChecked());
+    QVERIFY(!ChatLink->Away);
+    QCOMPARE(Chat->windowTitle(), QStringLiteral("Parlenox 2.7 - Al"));
+    QCOMPARE(Chat->Visibilite->currentIndex(), 1);
 }
 
 void TestLink::rejoinKeepsTypedText_data()

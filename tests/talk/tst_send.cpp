@@ -213,8 +213,7 @@ void TestSend::emptyLine()
 void TestSend::refusedWhilePending()
 {
     ChatLink->Enumerating = true;
-    // The line, AWAY and the VISIBLE of the away switch.
-    F->Answers.expect(mrOk);
+    // The line, then AWAY; the away state refused, no VISIBLE follows.
     F->Answers.expect(mrOk);
     F->Answers.expect(mrOk);
     QCOMPARE(F->SentBy([] {
@@ -223,7 +222,7 @@ void TestSend::refusedWhilePending()
     }),
              QByteArrayList{});
     QCOMPARE(F->Answers.messages(),
-             QStringList(3, QStringLiteral("Pas si vite ! Attendez que le serveur réponde !")));
+             QStringList(2, QStringLiteral("Pas si vite ! Attendez que le serveur réponde !")));
     QCOMPARE(Chat->LigneSaisie->text(), QStringLiteral("/away parti"));
     // Raw commands pass the guard.
     QCOMPARE(F->SentBy([] { TalkFixture::Type(QStringLiteral("/mode +l")); }),
@@ -268,6 +267,7 @@ void TestSend::typedTextKept()
 // Down, Envoyer is disabled and Enter sends nothing either: the text waits in the line.
 void TestSend::droppedWhileDown()
 {
+    ChatLink->SetAway(QStringLiteral("parti"), false);
     ChatLink->Disconnect();
     QVERIFY(F->Server.waitForDisconnect());
     Chat->ShowTab(Chat->OngletSalon);
@@ -276,6 +276,9 @@ void TestSend::droppedWhileDown()
     QCOMPARE(Chat->LigneSaisie->text(), QStringLiteral("salut"));
     QTest::mouseClick(Chat->Envoyer, Qt::LeftButton);
     QCOMPARE(Chat->LigneSaisie->text(), QStringLiteral("salut"));
+    // Nothing was sent: the away state is as it was.
+    QVERIFY(ChatLink->Away);
+    QVERIFY(Chat->BoutonRepondeur->isChecked());
     // Even run by hand, a line the link cannot take stays.
     Chat->LigneSaisie->setText(QStringLiteral("/kick Bob"));
     Chat->EnvoyerClick();
@@ -288,6 +291,7 @@ void TestSend::droppedWhileDown()
     QCOMPARE(F->SentBy([] {}), QByteArrayList{});
     Chat->EnableLinkControls(true);
     ChatLink->IdleTicks = 0;
+    ChatLink->ClearAway();
 }
 
 void TestSend::styleChoiceFocusesInput()
