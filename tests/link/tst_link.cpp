@@ -1,6 +1,7 @@
 // The link once the user is in: a loss and its notice, the automatic reconnection counted down by
 // hand, its failures and their explanations, the restore after the re-login, the user's own
 // disconnection and reconnection, and the tick's keep-alive and automatic away.
+#include "ExpireDeadline.h"
 #include "TalkFixture.h"
 #include "WaitFor.h"
 
@@ -15,6 +16,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace {
 
@@ -75,8 +77,9 @@ class TestLink : public QObject
     TalkFixture *F = nullptr;
     // What the server answers to the next LOGIN; empty: it closes the connection instead.
     QByteArray LoginReply;
-    // The server answers nothing at all.
+    // The server answers nothing at all, or nothing to the line that starts so.
     bool Silent = false;
+    QByteArray SilentAt;
     QString ClosedEndpoint;
 
     bool LoseLink()
@@ -107,7 +110,7 @@ class TestLink : public QObject
 
     void Answer(ScriptedServer &Server, const QByteArray &Line)
     {
-        if (Silent)
+        if (Silent || (!SilentAt.isEmpty() && Line.startsWith(SilentAt)))
             return;
         if (Line == "PROTOCOL\t2.1")
             Server.sendLine("ACK");
@@ -140,6 +143,10 @@ private slots:
     void failures();
     void lostDuringHandshake_data();
     void lostDuringHandshake();
+    void attemptMisbehaves_data();
+    void attemptMisbehaves();
+    void leavingMisbehaves_data();
+    void leavingMisbehaves();
     void restore_data();
     void restore();
     void ownDisconnection();
@@ -163,6 +170,7 @@ void TestLink::init()
     F->Settings.set(QStringLiteral("Proxy"), F->Server.endpoint());
     LoginReply = "ACK";
     Silent = false;
+    SilentAt.clear();
     ChatLink->Password = QStringLiteral("secret");
     ChatLink->AccountCategory = QChar();
     ChatLink->Reconnecting = false;
@@ -315,6 +323,117 @@ void TestLink::lostDuringHandshake()
     LoginReply = "ACK";
     QVERIFY(Attempt(true));
     QVERIFY(waitUntil([] { return InfoLines().contains(Done); }));
+}
+
+void TestLink::attemptMisbehaves_data()
+{
+    // The server stays silent at one step of an attempt, or refuses without a reason, or refuses
+    // the greeting for a reason worth retrying and keeps the socket open.
+    QTest::addColumn<QByteArray>("silentAt"); // "greeting": no greeting at all
+    QTest::addColumn<QByteArray>("greeting");
+    QTest::addColumn<QByteArray>("loginReply");
+    QTest::addColumn<QStringList>("lines"); // after the notice and the announcement
+    QTest::addColumn<bool>("stopped");
+    const QStringList Again{Unreachable, Periodic};
+    const QStringList NoReason{QStringLiteral("red bold: Le serveur a refusé la connexion.")};
+    QTest::newRow("silent instead of greeting")
+        << QByteArray("greeting") << QByteArray() << QByteArray("ACK") << Again << false;
+    QTest::newRow("silent after PROTOCOL")
+        << QByteArray("PROTOCOL") << QByteArray("ACK") << QByteArray("ACK") << Again << false;
+    QTest::newRow("silent after the version query")
+        << QByteArray("QUERY") << QByteArray("ACK") << QByteArray("ACK") << Again << false;
+    QTest::newRow("silent after LOGIN")
+        << QByteArray("LOGIN") << QByteArray("ACK") << QByteArray("ACK") << Again << false;
+    QTest::newRow("greeting refused without reason")
+        << QByteArray() << QByteArray("NAK") << QByteArray("ACK") << NoReason << true;
+    QTest::newRow("login refused without reason")
+        << QByteArray() << QByteArray("ACK") << QByteArray("NAK\t") << NoReason << true;
+    QTest::newRow("greeting refused for now, closed late")
+        << QByteArray() << QByteArray("NAK\tAl est encore connect\xe9") << QByteArray("ACK")
+        << QStringList{NotDetected, Periodic} << false;
+}
+
+// Each way counts as one failure: silence runs the deadline out, a bare refusal is final and
+// is not taken for the announcement, and the client hangs up on a refused greeting itself.
+void TestLink::attemptMisbehaves()
+{
+    QFETCH(QByteArray, silentAt);
+    QFETCH(QByteArray, greeting);
+    QFETCH(QByteArray, loginReply);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, stopped);
+    QVERIFY(LoseLink());
+    SilentAt = silentAt == "greeting" ? QByteArray() : silentAt;
+    LoginReply = loginReply;
+    const int Before = F->Server.connections();
+    Tick(30);
+    QVERIFY(ChatLink->Reconnecting);
+    if (silentAt == "greeting")
+        QVERIFY(waitUntil([&] { return F->Server.connections() > Before && ChatLink->Connected; }));
+    else
+        QVERIFY(Greet(Before, greeting));
+    if (!silentAt.isEmpty()) {
+        QVERIFY(silentAt == "greeting" ||
+                waitUntil([&] { return F->Server.lastLine().startsWith(silentAt); }));
+        QVERIFY(ExpireDeadline());
+    }
+    QVERIFY(waitUntil([&] { return InfoLines().size() == lines.size() + 2; }));
+    // The client ends the connection itself; the server's close, whenever it comes, adds nothing.
+    QVERIFY(F->Server.waitForDisconnect());
+    QVERIFY(!ChatLink->Connected);
+    QVERIFY(!ChatLink->Deadline->isActive());
+    QCOMPARE(InfoLines().mid(2), lines);
+    QCOMPARE(ChatLink->ReconnectAttempts, stopped ? 1 : 2);
+    Tick(29);
+    QCOMPARE(ChatLink->IdleTicks > 0, stopped);
+    if (stopped)
+        return;
+    SilentAt.clear();
+    LoginReply = "ACK";
+    QVERIFY(Attempt(true));
+    QVERIFY(waitUntil([] { return InfoLines().contains(Done); }));
+    QCOMPARE(InfoLines().mid(2), lines + QStringList{Done});
+}
+
+void TestLink::leavingMisbehaves_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("CLOSE") << "CLOSE" << QStringList{};
+    QTest::newRow("closed") << "closed" << QStringList{Lost};
+    QTest::newRow("silent") << "silent" << QStringList{Lost};
+    QTest::newRow("closed late") << "late" << QStringList{Lost};
+}
+
+// After QUIT the server may close, send CLOSE, or neither: the client ends up off by the user
+// in each case, Reconnexion usable and no automatic attempt.
+void TestLink::leavingMisbehaves()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, lines);
+    const int Connections = F->Server.connections();
+    Chat->Deconnexion->click();
+    QVERIFY(waitUntil([this] { return F->Server.lastLine() == "QUIT"; }));
+    QVERIFY(ChatLink->Deadline->isActive());
+    if (how == QLatin1String("CLOSE"))
+        TalkFixture::Feed(QStringLiteral("CLOSE"));
+    else if (how == QLatin1String("closed"))
+        F->Server.closeClient();
+    else
+        QVERIFY(ExpireDeadline());
+    QVERIFY(waitUntil([] { return !ChatLink->Connected; }));
+    QVERIFY(F->Server.waitForDisconnect());
+    if (how == QLatin1String("late"))
+        F->Server.closeClient();
+    QCOMPARE(InfoLines(), lines);
+    QVERIFY(Chat->Reconnexion->isEnabled());
+    QVERIFY(!Chat->Reconnexion->isHidden());
+    QVERIFY(Chat->Deconnexion->isHidden());
+    QVERIFY(!Chat->Envoyer->isEnabled());
+    QVERIFY(!ChatLink->Deadline->isActive());
+    Tick(60);
+    QVERIFY(!ChatLink->Reconnecting);
+    QCOMPARE(F->Server.connections(), Connections);
 }
 
 void TestLink::restore_data()
@@ -559,6 +678,7 @@ void TestLink::autoAwayWaits_data()
     QTest::addColumn<QString>("obstacle");
     QTest::newRow("answer due") << "answer";
     QTest::newRow("list being sent") << "list";
+    QTest::newRow("leaving") << "leaving";
     QTest::newRow("off by the user") << "off";
     QTest::newRow("reconnection by hand") << "reconnection";
 }
