@@ -1,5 +1,6 @@
 #include "PNXSocket.h"
 
+#include "ClientSocket.h"
 #include "Dialogs.h"
 #include "Modal.h"
 #include "PlainText.h"
@@ -12,9 +13,14 @@
 
 #include "Texte.h"
 
+#include <QTimer>
+
 namespace {
 
 const QString OwnVersion = QStringLiteral("2.7");
+// How long the server has to answer during the login stage or an attempt, and to close after QUIT.
+constexpr int DeadlineMs = 30000;
+const QString NoSaveReason = QStringLiteral("Le serveur a refusé la modification.");
 
 // "Bienvenue ! Il y a 3 utilisateurs connectés." with the count as the server wrote it.
 QString WelcomeText(const QString &Number)
@@ -41,9 +47,15 @@ void FreeInscription()
 
 TPNXSocket *const ChatLink = new TPNXSocket;
 
-TPNXSocket::TPNXSocket(TClientSocket *socket, QObject *parent) : TPNXSocketAbstract(socket, parent)
+TPNXSocket::TPNXSocket(TClientSocket *socket, QObject *parent)
+    : TPNXSocketAbstract(socket, parent), Deadline(new QTimer(this))
 {
     IdleTicks = 0;
+    Deadline->setSingleShot(true);
+    Deadline->setInterval(DeadlineMs);
+    connect(Deadline, &QTimer::timeout, this, &TPNXSocket::DeadlineExpired);
+    // After the lines of a read are dispatched, the next answer due gets its time afresh.
+    connect(ClientSocket, &TClientSocket::OnRead, this, &TPNXSocket::WatchAnswer);
 }
 
 bool TPNXSocket::IsAdmin() const
@@ -62,20 +74,52 @@ bool TPNXSocket::Register(const QString &Nick, const QString &Password)
 {
     this->Nick = Nick;
     this->Password = Password;
-    return TPNXSocketAbstract::Register(Nick, Password);
+    const bool Sent = TPNXSocketAbstract::Register(Nick, Password);
+    WatchAnswer();
+    return Sent;
 }
 
 bool TPNXSocket::Login(const QString &Nick, const QString &Password)
 {
     this->Nick = Nick;
     this->Password = Password;
-    return TPNXSocketAbstract::Login(Nick, Password);
+    const bool Sent = TPNXSocketAbstract::Login(Nick, Password);
+    WatchAnswer();
+    return Sent;
 }
 
+// Only a value that went out is kept: the next answer is about that one, not about one the guard
+// refused meanwhile.
 bool TPNXSocket::SetNick(const QString &NewNick)
 {
-    this->NewNick = NewNick;
-    return TPNXSocketAbstract::SetNick(NewNick);
+    const bool Sent = TPNXSocketAbstract::SetNick(NewNick);
+    if (Sent)
+        this->NewNick = NewNick;
+    WatchAnswer();
+    return Sent;
+}
+
+bool TPNXSocket::SetPassword(const QString &NewPassword)
+{
+    const bool Sent = TPNXSocketAbstract::SetPassword(NewPassword);
+    if (Sent)
+        this->NewPassword = NewPassword;
+    WatchAnswer();
+    return Sent;
+}
+
+bool TPNXSocket::SetASV(const QString &Age, const QString &Sex, const QString &Town)
+{
+    const bool Sent = TPNXSocketAbstract::SetASV(Age, Sex, Town);
+    WatchAnswer();
+    return Sent;
+}
+
+bool TPNXSocket::SetProfile(const QString &Profile)
+{
+    const bool Sent = TPNXSocketAbstract::SetProfile(Profile);
+    WatchAnswer();
+    return Sent;
 }
 
 void TPNXSocket::RequestPending()
@@ -221,7 +265,7 @@ void TPNXSocket::NickRefused(const QString &Reason)
 {
     if (!ModifierCompte)
         return;
-    MessageDlg(Reason, mtError, mbOK);
+    MessageDlg(Reason.isEmpty() ? NoSaveReason : Reason, mtError, mbOK);
     // The account-change window may have gone while the message was shown.
     if (ModifierCompte)
         ModifierCompte->OKClick();
@@ -229,14 +273,26 @@ void TPNXSocket::NickRefused(const QString &Reason)
 
 void TPNXSocket::PasswordChanged()
 {
-    // The automatic re-login must send the password the server now expects.
-    if (ModifierCompte) {
-        Password = ModifierCompte->SentPassword;
+    // The automatic re-login must send the password the server now expects, whichever window
+    // asked for it.
+    Password = NewPassword;
+    if (ModifierCompte)
         ModifierCompte->OKClick();
-    }
 }
 
 void TPNXSocket::PasswordRefused(const QString &Reason)
 {
     NickRefused(Reason);
+}
+
+// The protocol layer has no event for these two refusals; the personal space that waits for the
+// answer shows the reason and gives "Entrer !" back.
+void TPNXSocket::InternalError(const TCommBloc &Bloc)
+{
+    const bool SaveRefused = Bloc.Fields[0] == u"NAK" && LastCommand == u"SET" &&
+                             (LastArg == u"ASV" || LastArg == u"PROFILE");
+    if (SaveRefused && EspacePerso &&
+        EspacePerso->SaveRefused(Bloc.Fields[1].isEmpty() ? NoSaveReason : Bloc.Fields[1]))
+        return;
+    TPNXSocketAbstract::InternalError(Bloc);
 }

@@ -5,6 +5,8 @@
 #include <QChar>
 #include <QString>
 
+class QTimer;
+
 // The application's side of the conversation with the server: who we are, what rights the account
 // has, the reconnection and idle counters, the away state and the current room, and what every
 // server event means for the windows.
@@ -18,6 +20,8 @@ public:
     QString Nick;
     QString Password; // kept in memory only, for the automatic re-login
     QString NewNick;
+    // The password of the SET PASS last sent, until the server confirms it.
+    QString NewPassword;
     QChar AccountCategory;
     bool RoomModerator = false;
     bool Reconnecting = false;
@@ -27,6 +31,17 @@ public:
     QString AwayText;
     bool KeepWhileTalking = false;
     QString CurrentRoom;
+    // The away state as the server was told it (or as the restore after a reconnection will
+    // tell it); the button also stays down while the answering machine is open.
+    bool Away = false;
+    // The automatic away is due but could not be sent yet.
+    bool AutoAwayDue = false;
+    // QUIT sent by the user's own disconnection; the server is to close the link.
+    bool Leaving = false;
+    // The restore's ENTER waits for its JOINED.
+    bool Rejoining = false;
+    // Runs out when the server leaves an attempt, a login-stage answer or a QUIT unanswered.
+    QTimer *Deadline;
 
     bool IsAdmin() const;
     bool IsModerator() const;
@@ -34,6 +49,9 @@ public:
     void Reconnect();
     void ScheduleReconnect(const QString &Text);
     void Tick();
+    // The user's own disconnection: QUIT, and the server has until the deadline to close.
+    bool Leave();
+    void DeadlineExpired();
 
     // Transport.
     void Connect() override;
@@ -49,6 +67,10 @@ public:
     bool WritePV(const QString &Partner, const QString &StyleCode, const QString &Text) override;
     bool SetAway(const QString &Text, bool KeepWhileTalking) override;
     bool ClearAway() override;
+    // The personal space's requests: their answers have the deadline of the login stage.
+    bool SetASV(const QString &Age, const QString &Sex, const QString &Town);
+    bool SetProfile(const QString &Profile);
+    bool SetPassword(const QString &NewPassword);
 
     // Login stage.
     void ProtocolAccepted() override;
@@ -96,11 +118,19 @@ public:
     void ClosedByServer() override;
     void RequestPending() override;
 
+protected:
+    // A refused SET ASV or SET PROFILE goes back to the personal space.
+    void InternalError(const TCommBloc &Bloc) override;
+
 private:
+    // Keeps the deadline running while the login stage or an attempt waits for an answer.
+    void WatchAnswer();
+    bool CanSendNow() const;
+    void TryAutoAway();
     // Link and away (PNXSocket_Link.cpp, PNXSocket_Away.cpp).
     void RestoreAfterReconnect();
     void EndReconnectAttempt(const QString &Reason);
-    void EndAwayOnActivity();
+    bool EndAwayOnActivity();
 };
 
 // The one connection, made before any window exists; it lives as long as the process.

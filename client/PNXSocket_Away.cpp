@@ -31,30 +31,39 @@ bool TPNXSocket::Enter(const QString &Room)
 
 bool TPNXSocket::Write(const QString &StyleCode, const QString &Text)
 {
-    EndAwayOnActivity();
-    return TPNXSocketAbstract::Write(StyleCode, Text);
+    return EndAwayOnActivity() && TPNXSocketAbstract::Write(StyleCode, Text);
 }
 
 bool TPNXSocket::WritePV(const QString &Partner, const QString &StyleCode, const QString &Text)
 {
-    EndAwayOnActivity();
-    return TPNXSocketAbstract::WritePV(Partner, StyleCode, Text);
+    return EndAwayOnActivity() && TPNXSocketAbstract::WritePV(Partner, StyleCode, Text);
 }
 
 // Before a line of the user's own: an away state not meant to survive talking ends, and the idle
 // count starts again, but only on a live link: down, it may be counting to the next attempt.
-void TPNXSocket::EndAwayOnActivity()
+// False when the end of the away state was refused: the line would be refused too, and one
+// warning is enough.
+bool TPNXSocket::EndAwayOnActivity()
 {
-    if (Chat && Chat->BoutonRepondeur->isChecked() && !KeepWhileTalking)
-        ClearAway();
+    if (Chat && Chat->BoutonRepondeur->isChecked() && !KeepWhileTalking && !ClearAway() &&
+        Connected)
+        return false;
     if (Connected)
         IdleTicks = 0;
+    return true;
 }
 
-// The local state follows even when the line is refused or dropped.
+// Down, the local state follows and the restore after the reconnection tells the server. Refused
+// while an answer is due, nothing changes: the button goes back to what the server was told.
 bool TPNXSocket::SetAway(const QString &Text, bool KeepWhileTalking)
 {
     const bool Sent = TPNXSocketAbstract::SetAway(Text, KeepWhileTalking);
+    if (!Sent && Connected) {
+        if (Chat)
+            Chat->BoutonRepondeur->setChecked(Away);
+        return false;
+    }
+    Away = true;
     AwayText = Text;
     this->KeepWhileTalking = KeepWhileTalking;
     if (!Chat)
@@ -70,6 +79,12 @@ bool TPNXSocket::SetAway(const QString &Text, bool KeepWhileTalking)
 bool TPNXSocket::ClearAway()
 {
     const bool Sent = TPNXSocketAbstract::ClearAway();
+    if (!Sent && Connected) {
+        if (Chat)
+            Chat->BoutonRepondeur->setChecked(Away);
+        return false;
+    }
+    Away = false;
     AwayText.clear();
     if (!Chat)
         return Sent;

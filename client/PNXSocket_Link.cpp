@@ -8,6 +8,8 @@
 #include "U_Chat.h"
 #include "U_Connexion.h"
 
+#include <QTimer>
+
 namespace {
 
 // Ticks between a failure and the next attempt.
@@ -18,6 +20,8 @@ constexpr qint32 AutoAwayTicks = 600;
 const QString Unreachable = QStringLiteral("Serveur Bavardia injoignable");
 const QString StillConnected = QStringLiteral("encore connecté");
 const QString LostConnection = QStringLiteral("La connexion avec le serveur a été interrompue.");
+// A refusal without a word of reason is a refusal all the same, not the announcement.
+const QString NoReason = QStringLiteral("Le serveur a refusé la connexion.");
 
 bool MainWindowShown()
 {
@@ -32,6 +36,8 @@ void TPNXSocket::Connect()
 {
     Reconnecting = false;
     SilentDisconnect = false;
+    Leaving = false;
+    Deadline->start();
     TPNXSocketAbstract::Connect();
 }
 
@@ -40,29 +46,76 @@ void TPNXSocket::Reconnect()
 {
     Reconnecting = true;
     SilentDisconnect = false;
+    Leaving = false;
+    Deadline->start();
     TPNXSocketAbstract::Connect();
+}
+
+// ---- Deadlines
+
+void TPNXSocket::WatchAnswer()
+{
+    // An attempt still opening keeps the deadline its Connect started; leaving has its own.
+    if (!Connected || Leaving)
+        return;
+    const bool Watched = Reconnecting || !MainWindowShown();
+    if (Watched && (AwaitingAck || AwaitingInfo || Enumerating))
+        Deadline->start();
+    else
+        Deadline->stop();
+}
+
+void TPNXSocket::DeadlineExpired()
+{
+    if (Leaving) {
+        Disconnect(); // the loss that follows finds the user's own disconnection
+        return;
+    }
+    // Once the user is in, only an attempt is watched; and nothing is due while a window of the
+    // user's (the new-version notice) is open.
+    if ((MainWindowShown() && !Reconnecting) ||
+        (Connected && !AwaitingAck && !AwaitingInfo && !Enumerating))
+        return;
+    // The server let the time run out: to the user, it could not be reached.
+    SilentDisconnect = true;
+    Disconnect();
+    ConnectionError(Unreachable);
+}
+
+bool TPNXSocket::Leave()
+{
+    Leaving = true;
+    Deadline->start();
+    return Quit();
 }
 
 // ---- Failures and losses
 
 void TPNXSocket::ConnectionError(const QString &Msg)
 {
+    const QString &Reason = Msg.isEmpty() ? NoReason : Msg;
     // The close that may follow is already told.
     SilentDisconnect = true;
+    Deadline->stop();
     if (Reconnecting) {
-        ScheduleReconnect(Msg);
-        return;
+        ScheduleReconnect(Reason);
+    } else if (Connexion) {
+        SetPlainLabel(Connexion->Infos, Reason);
+        const bool Recoverable = Reason == Unreachable;
+        Connexion->Proxy->setVisible(Recoverable);
+        Connexion->RetenterConnexion->setVisible(Recoverable);
     }
-    if (!Connexion)
-        return;
-    SetPlainLabel(Connexion->Infos, Msg);
-    const bool Recoverable = Msg == Unreachable;
-    Connexion->Proxy->setVisible(Recoverable);
-    Connexion->RetenterConnexion->setVisible(Recoverable);
+    // A refused greeting leaves nothing to wait for on this connection; the client hangs up
+    // rather than wait for the server to.
+    if (Connected)
+        Disconnect();
 }
 
 void TPNXSocket::Disconnected()
 {
+    Deadline->stop();
+    Leaving = false;
+    Rejoining = false;
     if (Reconnecting) {
         // A handshake cut short before any answer said why: one more failed attempt, so that the
         // periodic attempts promised go on.
@@ -71,7 +124,9 @@ void TPNXSocket::Disconnected()
         return;
     }
     if (!MainWindowShown()) {
-        if (SilentDisconnect)
+        // The login window tells its own failures; past it (the personal space) every loss ends
+        // the program with the notice, as any loss before the main window does.
+        if (SilentDisconnect && Connexion)
             return;
         MessageDlg(LostConnection, mtWarning, mbOK);
         TerminateProgram();
@@ -139,12 +194,15 @@ void TPNXSocket::RestoreAfterReconnect()
 {
     AddInfoLine(Chat->Infos, QStringLiteral("Reconnexion effectuée."), clGreen, false);
     Reconnecting = false;
+    Deadline->stop();
     Chat->EnableLinkControls(true);
     Chat->UpdateCaption(AwayText);
     SetVisible(0);
-    Enter(CurrentRoom);
+    Rejoining = Enter(CurrentRoom);
     SetVisible(Chat->Visibilite->currentIndex() - 1);
-    if (Chat->BoutonRepondeur->isChecked())
+    // The answering machine may be open: the server gets the state it was last told, not the
+    // window's choice still to come.
+    if (Away)
         SetAway(AwayText, KeepWhileTalking);
     if (Chat->RefuserPV->isChecked())
         SetRefusePV(true);
@@ -168,7 +226,30 @@ void TPNXSocket::Tick()
     // The remainder keeps the dividend's sign: negative multiples count too.
     if (IdleTicks % KeepAlivePeriod == 0)
         SendKeepAlive();
-    if (IdleTicks == AutoAwayTicks && Chat && !Chat->BoutonRepondeur->isChecked() &&
-        Chat->AutoAway->isChecked())
-        SetAway(QStringLiteral("absent depuis ") + TimeText(), false);
+    if (IdleTicks == AutoAwayTicks)
+        AutoAwayDue = true;
+    else if (IdleTicks < AutoAwayTicks)
+        AutoAwayDue = false;
+    TryAutoAway();
+}
+
+// Once per idle stretch, and only when the line can go out at once: nobody is there to read a
+// warning, and an away state the server was not told would only show on this side.
+void TPNXSocket::TryAutoAway()
+{
+    if (!AutoAwayDue || !Chat)
+        return;
+    if (Chat->BoutonRepondeur->isChecked() || !Chat->AutoAway->isChecked()) {
+        AutoAwayDue = false;
+        return;
+    }
+    if (!CanSendNow())
+        return; // tried again on the next tick
+    AutoAwayDue = false;
+    SetAway(QStringLiteral("absent depuis ") + TimeText(), false);
+}
+
+bool TPNXSocket::CanSendNow() const
+{
+    return Connected && !Reconnecting && !Leaving && !AwaitingAck && !AwaitingInfo && !Enumerating;
 }

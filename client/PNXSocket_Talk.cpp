@@ -3,11 +3,25 @@
 #include "PNXSocket.h"
 #include "U_Chat.h"
 
+#include <algorithm>
+
 void TPNXSocket::RoomJoined(const QString &Room)
 {
+    const bool Rejoined = Rejoining;
+    Rejoining = false;
     CurrentRoom = Room;
     RoomModerator = false;
+    TTabSheet *const Shown = Chat->Onglets->ActivePage();
+    const QString Typed = Chat->LigneSaisie->text();
     Chat->RoomJoined(Room);
+    if (!Rejoined)
+        return;
+    // Back in the room after a reconnection: what the user was typing stays, and so does the
+    // private dialogue it was typed for.
+    if (std::any_of(PvTabs.cbegin(), PvTabs.cend(),
+                    [Shown](const TPv *Pv) { return Pv->Sheet == Shown; }))
+        Chat->ShowTab(Shown);
+    Chat->LigneSaisie->setText(Typed);
 }
 
 void TPNXSocket::UserEntered(const QString &Nick, const QString &Status, const QString &Age,

@@ -177,8 +177,9 @@ public:
     void BindTalkEvents();
     // The style letter and colour character of a line; Action for a "/me " line.
     QString StyleCode(bool Action) const;
-    // The slash command in Line (its leading "/" included).
-    void ExecuteCommand(QString Line);
+    // The slash command in Line (its leading "/" included); false when its line was refused or
+    // dropped.
+    bool ExecuteCommand(QString Line);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -18,14 +18,14 @@ void TChat::EnableLinkControls(bool Enabled)
         Button->setEnabled(Enabled);
 }
 
-// The server closes the link after QUIT; the loss then finds Deconnexion hidden and offers
-// Reconnexion instead of reconnecting by itself.
+// The server closes the link after QUIT (or the client does, when it takes too long); the loss
+// then finds Deconnexion hidden and offers Reconnexion instead of reconnecting by itself.
 void TChat::DeconnexionClick()
 {
     Reconnexion->setEnabled(false);
     Reconnexion->show();
     Deconnexion->hide();
-    ChatLink->Quit();
+    ChatLink->Leave();
 }
 
 // Deconnexion stays disabled until the re-login is accepted.

@@ -37,24 +37,28 @@ void TChat::EnvoyerClick()
         Line.remove(0, 4);
         Action = true;
     }
+    bool Done = false;
     if (Line.startsWith(QLatin1Char('/'))) {
-        ExecuteCommand(Line);
+        Done = ExecuteCommand(Line);
     } else {
         const QString Code = StyleCode(Action);
         if (Onglets->ActivePage() == OngletSalon)
-            ChatLink->Write(Code, Line);
+            Done = ChatLink->Write(Code, Line);
         else
-            ChatLink->WritePV(Onglets->Caption(Onglets->ActivePage()), Code, Line);
+            Done = ChatLink->WritePV(Onglets->Caption(Onglets->ActivePage()), Code, Line);
     }
-    // The typed text is gone whatever became of the request.
-    LigneSaisie->clear();
+    // A line refused or dropped stays, to be sent again once the server can take it.
+    if (Done)
+        LigneSaisie->clear();
     if (Onglets->ActivePage() == OngletSalon)
         LigneSaisie->setFocus();
 }
 
+// With the link down Envoyer is disabled, and Enter does no more than the button would.
 void TChat::LigneSaisieKeyPress()
 {
-    EnvoyerClick();
+    if (Envoyer->isEnabled())
+        EnvoyerClick();
 }
 
 void TChat::CouleurStyleChange()
@@ -80,7 +84,7 @@ QString TChat::StyleCode(bool Action) const
     return QString(Letter) + Colour;
 }
 
-void TChat::ExecuteCommand(QString Line)
+bool TChat::ExecuteCommand(QString Line)
 {
     Line.remove(0, 1);
     QString Word = Line;
@@ -99,22 +103,16 @@ void TChat::ExecuteCommand(QString Line)
     }
     Word = UpperCase(Word);
 
+    // Commands the client does not pass on, and arguments it refuses, are done with.
     if (Word == QStringLiteral("ENUM-C") || Word == QStringLiteral("ENUM-S"))
-        return;
-    if (Word == QStringLiteral("PROFILE") || Word == QStringLiteral("ASV-PROFILE")) {
-        ChatLink->QueryASVProfile(Arg1);
-        return;
-    }
-    if (Word == QStringLiteral("AWAY")) {
-        if (HasArg1)
-            ChatLink->SetAway(Arg1, true);
-        else
-            ChatLink->ClearAway();
-        return;
-    }
+        return true;
+    if (Word == QStringLiteral("PROFILE") || Word == QStringLiteral("ASV-PROFILE"))
+        return ChatLink->QueryASVProfile(Arg1);
+    if (Word == QStringLiteral("AWAY"))
+        return HasArg1 ? ChatLink->SetAway(Arg1, true) : ChatLink->ClearAway();
     if (Word == QStringLiteral("PV")) {
         if (Arg1 != QStringLiteral("0") && Arg1 != QStringLiteral("1"))
-            return;
+            return true;
         // Set from code: the button's own handler must not send a second line.
         const QSignalBlocker Blocker(RefuserPV);
         RefuserPV->setChecked(Arg1 == QStringLiteral("0"));
@@ -124,9 +122,9 @@ void TChat::ExecuteCommand(QString Line)
         if (!Converted)
             Level = Visibilite->currentIndex() - 1;
         if (Level < -1 || Level > 2)
-            return;
+            return true;
         const QSignalBlocker Blocker(Visibilite);
         Visibilite->setCurrentIndex(Level + 1);
     }
-    ChatLink->Send(Word, Arg1, Arg2);
+    return ChatLink->Send(Word, Arg1, Arg2);
 }

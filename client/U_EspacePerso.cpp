@@ -1,5 +1,6 @@
 #include "U_EspacePerso.h"
 
+#include "Dialogs.h"
 #include "FormPlacement.h"
 #include "Modal.h"
 #include "PNXSocket.h"
@@ -105,22 +106,46 @@ void TEspacePerso::DisableProfile()
 void TEspacePerso::OKClick()
 {
     OK->setEnabled(false);
+    Saving = nullptr;
     if (ASVModified) {
         ASVModified = false;
         const int Index = SexeIndex();
         const QString Letter = Index >= 0 ? SexLetters.mid(Index, 1) : SexLetters.right(1);
-        ChatLink->SetASV(Age->text(), Letter, Ville->text());
+        Save(ASVModified, ChatLink->SetASV(Age->text(), Letter, Ville->text()));
         return;
     }
     if (ProfileModified) {
         ProfileModified = false;
-        ChatLink->SetProfile(Profil->toPlainText());
+        Save(ProfileModified, ChatLink->SetProfile(Profil->toPlainText()));
         return;
     }
-    if (ChatLink->IsAdmin())
-        ChatLink->SetVisible(0);
-    ChatLink->Enter(Salon->text());
+    // An administrator never enters visible, and the window stays until the room is asked for.
+    if ((ChatLink->IsAdmin() && !ChatLink->SetVisible(0)) || !ChatLink->Enter(Salon->text())) {
+        OK->setEnabled(true);
+        return;
+    }
     done(mrOk);
+}
+
+void TEspacePerso::Save(bool &Modified, bool Sent)
+{
+    if (Sent) {
+        Saving = &Modified;
+        return;
+    }
+    Modified = true;
+    OK->setEnabled(true);
+}
+
+bool TEspacePerso::SaveRefused(const QString &Reason)
+{
+    if (!Saving)
+        return false;
+    *Saving = true;
+    Saving = nullptr;
+    OK->setEnabled(true);
+    MessageDlg(Reason, mtError, mbOK, this);
+    return true;
 }
 
 void TEspacePerso::ModifierClick()

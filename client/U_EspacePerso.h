@@ -23,6 +23,9 @@ public:
     void ModificationProfil();
     void OKClick();
     void ModifierClick();
+    // The server refused the save it was asked for: the edit is kept, the reason shown and
+    // "Entrer !" given back. False when no save was waiting for an answer.
+    bool SaveRefused(const QString &Reason);
 
     // Filled from the server's answers during the login.
     void ShowASV(const QString &AgeText, const QString &Sex, const QString &Town);
@@ -39,6 +42,12 @@ protected:
 
 private:
     void KeepProfileLength();
+    // Sends one SET of the chain; when it does not go out, the edit stays to be saved and the
+    // button comes back.
+    void Save(bool &Modified, bool Sent);
+
+    // The edit whose SET waits for its answer, if any.
+    bool *Saving = nullptr;
 };
 
 // Index of Sexe -> the sex letter the server keeps.

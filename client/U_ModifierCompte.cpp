@@ -87,19 +87,26 @@ void TModifierCompte::OKClick()
         Passe->setFocus();
         return;
     }
+    // A request that does not go out leaves the box ticked and the text typed, to try again.
     if (ChangerPseudo->isChecked()) {
         // Kept as the new nick once the server agrees: the nick as it went out.
         const QString N = OneLineField(Pseudo->text());
         ChangerPseudo->setChecked(false);
         OK->setEnabled(false);
-        ChatLink->SetNick(N);
+        if (!ChatLink->SetNick(N)) {
+            ChangerPseudo->setChecked(true);
+            Pseudo->setText(N);
+        }
         return;
     }
     if (ChangerPasse->isChecked()) {
         const QString P = Passe->text();
         ChangerPasse->setChecked(false);
-        SentPassword = P;
-        ChatLink->SetPassword(P);
+        if (!ChatLink->SetPassword(P)) {
+            ChangerPasse->setChecked(true);
+            Passe->setText(P);
+            Confirmation->setText(P);
+        }
         return;
     }
     done(mrOk);

@@ -18,9 +18,6 @@ public:
     void ChangerPasseClick();
     void OKClick();
 
-    // The password last asked for, kept until the server confirms it.
-    QString SentPassword;
-
 private:
     void UpdateOK();
 };

@@ -103,10 +103,13 @@ void TPNXSocketBase::SocketConnect()
     LastArg.clear();
 }
 
+// Complete lines still waiting (behind a modal window opened by an earlier one) belong to this
+// connection: they are dispatched before its end, so that the next connection cannot lose them.
 void TPNXSocketBase::SocketDisconnect()
 {
     if (!Connected)
         return;
+    DispatchLines();
     Connected = false;
     Disconnected();
 }
@@ -117,13 +120,7 @@ void TPNXSocketBase::SocketDisconnect()
 void TPNXSocketBase::SocketRead()
 {
     RecvBuffer += ClientSocket->ReceiveText();
-    qsizetype End;
-    while ((End = FindLineEnd()) >= 0) {
-        TCommBloc Bloc;
-        SplitLine(QStringView(RecvBuffer).sliced(RecvStart, End - RecvStart), Bloc);
-        RecvStart = ScanFrom = End + 2;
-        CommandReceived(Bloc);
-    }
+    DispatchLines();
     RecvBuffer.remove(0, RecvStart);
     ScanFrom -= RecvStart;
     RecvStart = 0;
@@ -134,6 +131,17 @@ void TPNXSocketBase::SocketError(int &ErrorCode)
     if (!Connected)
         ConnectionError(Unreachable);
     ErrorCode = 0;
+}
+
+void TPNXSocketBase::DispatchLines()
+{
+    qsizetype End;
+    while ((End = FindLineEnd()) >= 0) {
+        TCommBloc Bloc;
+        SplitLine(QStringView(RecvBuffer).sliced(RecvStart, End - RecvStart), Bloc);
+        RecvStart = ScanFrom = End + 2;
+        CommandReceived(Bloc);
+    }
 }
 
 // Position of the CR of the first CR LF after RecvStart, or -1. A CR or LF alone is text.

@@ -60,6 +60,7 @@ public:
     void SocketError(int &ErrorCode);
 
 private:
+    void DispatchLines();
     qsizetype FindLineEnd();
     static void SplitLine(QStringView Line, TCommBloc &Bloc);
     void ForgetReceived();

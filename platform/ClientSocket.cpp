@@ -23,6 +23,7 @@ void TClientSocket::Open()
     if (QTcpSocket *previous = Detach()) {
         previous->abort();
         previous->deleteLater();
+        EndConnection(previous);
     }
     auto *socket = new QTcpSocket(this);
     // A relay gets a plain connection and the chat protocol, nothing else.
@@ -36,18 +37,19 @@ void TClientSocket::Close()
     QTcpSocket *socket = Detach();
     if (!socket)
         return;
-    if (socket->state() != QAbstractSocket::ConnectedState) {
+    if (socket->state() == QAbstractSocket::ConnectedState) {
+        // The socket finishes writing what it holds (a last QUIT) on its own; for the program
+        // the connection ends now.
+        connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        socket->disconnectFromHost();
+        if (socket->state() == QAbstractSocket::UnconnectedState)
+            socket->deleteLater();
+    } else {
+        // An attempt still opening, or a connection whose peer has gone already.
         socket->abort();
         socket->deleteLater();
-        return;
     }
-    // The socket finishes writing what it holds (a last QUIT) on its own; for the program the
-    // connection ends now.
-    connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-    socket->disconnectFromHost();
-    if (socket->state() == QAbstractSocket::UnconnectedState)
-        socket->deleteLater();
-    emit OnDisconnect();
+    EndConnection(socket);
 }
 
 qint64 TClientSocket::SendText(const QString &Text)
@@ -75,7 +77,7 @@ QByteArray TClientSocket::ReadBytes()
 void TClientSocket::Attach(QTcpSocket *socket)
 {
     m_socket = socket;
-    connect(socket, &QAbstractSocket::connected, this, &TClientSocket::OnConnect);
+    connect(socket, &QAbstractSocket::connected, this, &TClientSocket::Opened);
     connect(socket, &QIODevice::readyRead, this, &TClientSocket::PostRead);
     connect(socket, &QAbstractSocket::disconnected, this, &TClientSocket::PeerClosed);
     connect(socket, &QAbstractSocket::errorOccurred, this, &TClientSocket::SocketFailed);
@@ -88,6 +90,23 @@ QTcpSocket *TClientSocket::Detach()
     if (socket)
         socket->disconnect(this);
     return socket;
+}
+
+void TClientSocket::Opened()
+{
+    auto *socket = qobject_cast<QTcpSocket *>(sender());
+    if (socket != m_socket)
+        return;
+    m_opened = socket;
+    emit OnConnect();
+}
+
+void TClientSocket::EndConnection(QTcpSocket *socket)
+{
+    if (!socket || m_opened != socket)
+        return;
+    m_opened = nullptr;
+    emit OnDisconnect();
 }
 
 // QTcpSocket does not emit readyRead again while a slot of it runs a nested event loop (a modal
@@ -118,12 +137,13 @@ void TClientSocket::PeerClosed()
         m_readPosted = false;
         emit OnRead();
     }
-    // A handler may have closed or reopened the connection meanwhile; then its end is reported.
-    if (m_socket != socket)
-        return;
-    Detach();
-    socket->deleteLater();
-    emit OnDisconnect();
+    // A handler may have closed the connection meanwhile (its end is told then), or even opened
+    // the next one, which this end must leave alone.
+    if (m_socket == socket) {
+        Detach();
+        socket->deleteLater();
+    }
+    EndConnection(socket);
 }
 
 void TClientSocket::SocketFailed()

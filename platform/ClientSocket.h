@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <stdexcept>
 
@@ -17,7 +18,9 @@ public:
 // The non-blocking TCP client component. Its four events come on the GUI thread: OnConnect when
 // the connection is up, OnRead when text is waiting, OnDisconnect when an established connection
 // ends (within Close when the program closes it), OnError when an attempt fails or the connection
-// breaks; a handler that sets the error code to 0 has dealt with it.
+// breaks; a handler that sets the error code to 0 has dealt with it. Every connection reported by
+// OnConnect gets exactly one OnDisconnect, whatever the order in which its end and its last text
+// come, and whatever a handler does meanwhile.
 // Text is Windows-1252 on the wire. Subclasses may replace the byte transport (Open, Close,
 // WriteBytes, ReadBytes) to drive the component's user from a buffer instead of a network.
 class TClientSocket : public QObject
@@ -52,11 +55,15 @@ protected:
 private:
     void Attach(QTcpSocket *socket);
     QTcpSocket *Detach();
+    void Opened();
+    void EndConnection(QTcpSocket *socket);
     void PostRead();
     void DeliverRead();
     void PeerClosed();
     void SocketFailed();
 
     QTcpSocket *m_socket = nullptr;
+    // The socket whose connection OnConnect reported and whose end is still to be told.
+    QPointer<QTcpSocket> m_opened;
     bool m_readPosted = false;
 };

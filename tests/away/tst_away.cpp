@@ -33,6 +33,7 @@ private slots:
     void secondAwayReplaces();
     void ownLines_data();
     void ownLines();
+    void refusedWhilePending_data();
     void refusedWhilePending();
     void answeringMachineWindow();
     void answeringMachine_data();
@@ -46,6 +47,7 @@ void TestAway::init()
     ChatLink->AccountCategory = QChar();
     ChatLink->AwayText.clear();
     ChatLink->KeepWhileTalking = false;
+    ChatLink->Away = false;
     Chat->BoutonRepondeur->setChecked(false);
     Chat->UpdateCaption(QString());
 }
@@ -139,21 +141,59 @@ void TestAway::ownLines()
     QCOMPARE(F->SentBy(Talk), sent.mid(sent.size() - 1));
 }
 
-// Both refused lines warn; the local state changes all the same.
+void TestAway::refusedWhilePending_data()
+{
+    QTest::addColumn<bool>("away"); // before the refused request
+    QTest::addColumn<QString>("how");
+    QTest::newRow("away by the window") << false << "window";
+    QTest::newRow("away by command") << false << "/away mange";
+    QTest::newRow("back by the button") << true << "button";
+    QTest::newRow("back by command") << true << "/away";
+    QTest::newRow("back by a line") << true << "salut";
+}
+
+// Refused while an answer is due: one warning, nothing sent, and the state shown stays the one
+// the server knows.
 void TestAway::refusedWhilePending()
 {
-    F->Answers.expect(mrOk);
-    F->Answers.expect(mrOk);
+    QFETCH(bool, away);
+    QFETCH(QString, how);
+    if (away)
+        ChatLink->SetAway(QStringLiteral("parti"), false);
+    const QString Title = Chat->windowTitle();
+    const int Index = Chat->Visibilite->currentIndex();
+    if (how == QLatin1String("window")) {
+        F->Answers.expect([](QWidget *Window) {
+            auto *Dialog = qobject_cast<TRepondeur *>(Window);
+            if (!Dialog)
+                return int(mrCancel);
+            Dialog->OK->click();
+            return Dialog->result();
+        });
+    }
+    F->Answers.expect(mrOk); // "Pas si vite !"
     ChatLink->AwaitingInfo = true;
-    const QByteArrayList Sent =
-        F->SentBy([] { ChatLink->SetAway(QStringLiteral("mange"), false); });
+    const QByteArrayList Sent = F->SentBy([&] {
+        if (how == QLatin1String("window") || how == QLatin1String("button"))
+            Chat->BoutonRepondeur->click();
+        else
+            TalkFixture::Type(how);
+    });
     ChatLink->AwaitingInfo = false;
     QCOMPARE(Sent, QByteArrayList{});
     QCOMPARE(F->Answers.pending(), 0);
-    QVERIFY(F->Answers.messages().last().startsWith(QStringLiteral("Pas si vite !")));
-    QVERIFY(Chat->BoutonRepondeur->isChecked());
-    QCOMPARE(Chat->windowTitle(), Caption + QStringLiteral(" (mange)"));
-    QCOMPARE(Chat->Visibilite->currentIndex(), 0);
+    QCOMPARE(F->Answers.messages().last(),
+             QStringLiteral("Pas si vite ! Attendez que le serveur réponde !"));
+    QCOMPARE(Chat->BoutonRepondeur->isChecked(), away);
+    QCOMPARE(ChatLink->Away, away);
+    QCOMPARE(ChatLink->AwayText, away ? QStringLiteral("parti") : QString());
+    QCOMPARE(Chat->windowTitle(), Title);
+    QCOMPARE(Chat->Visibilite->currentIndex(), Index);
+    // Once the answer is in, the same request goes through.
+    if (how != QLatin1String("window") && how != QLatin1String("button"))
+        QCOMPARE(F->SentBy([] { QTest::keyClick(Chat->LigneSaisie, Qt::Key_Return); }).first(),
+                 how == QLatin1String("/away mange") ? QByteArray("AWAY\tmange")
+                                                     : QByteArray("AWAY"));
 }
 
 void TestAway::answeringMachineWindow()

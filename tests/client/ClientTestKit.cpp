@@ -20,13 +20,17 @@
 
 void ResetLink()
 {
+    // Ended as an attempt would be: no notice, whatever stage the test left.
+    ChatLink->Reconnecting = true;
     ChatLink->SilentDisconnect = true;
     ChatLink->Disconnect();
+    ChatLink->Deadline->stop();
     delete Connexion.data();
     delete EspacePerso.data();
     ChatLink->Nick.clear();
     ChatLink->Password.clear();
     ChatLink->NewNick.clear();
+    ChatLink->NewPassword.clear();
     ChatLink->AccountCategory = QChar();
     ChatLink->RoomModerator = false;
     ChatLink->Reconnecting = false;
@@ -36,6 +40,10 @@ void ResetLink()
     ChatLink->AwayText.clear();
     ChatLink->KeepWhileTalking = false;
     ChatLink->CurrentRoom.clear();
+    ChatLink->Away = false;
+    ChatLink->AutoAwayDue = false;
+    ChatLink->Leaving = false;
+    ChatLink->Rejoining = false;
     ChatLink->AwaitingAck = false;
     ChatLink->AwaitingInfo = false;
     ChatLink->Enumerating = false;

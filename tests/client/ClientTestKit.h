@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExpireDeadline.h"
 #include "ModalAnswerer.h"
 #include "ScriptedServer.h"
 #include "TempSettings.h"

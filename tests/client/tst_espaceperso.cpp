@@ -320,6 +320,156 @@ private slots:
         QVERIFY(WaitForLine(*server, "SET\tPASS\tpp"));
         QTRY_COMPARE(ChatLink->Nick, QStringLiteral("autre"));
     }
+
+    void refusedSaveKeepsTheEdit_data()
+    {
+        QTest::addColumn<bool>("profile");
+        QTest::addColumn<QByteArray>("refusal");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("age, with a reason")
+            << false << QByteArray("NAK\t\xc2ge invalide") << QStringLiteral("Âge invalide");
+        QTest::newRow("age, without a reason")
+            << false << QByteArray("NAK") << QStringLiteral("Le serveur a refusé la modification.");
+        QTest::newRow("profile") << true << QByteArray("NAK\tTrop long")
+                                 << QStringLiteral("Trop long");
+    }
+
+    // The refusal is shown in the server's words, "Entrer !" comes back with the edit still to be
+    // saved, and the next press sends it again.
+    void refusedSaveKeepsTheEdit()
+    {
+        QFETCH(bool, profile);
+        QFETCH(QByteArray, refusal);
+        QFETCH(QString, shown);
+        logIn("H\t1\t1", {"30\tH\tParis", "Ancien"});
+        const QByteArray Set = profile ? "SET\tPROFILE\tNouveau" : "SET\tASV\tabc\tH\tParis";
+        if (profile)
+            EspacePerso->Profil->setPlainText(QStringLiteral("Nouveau"));
+        else
+            EspacePerso->Age->setText(QStringLiteral("abc"));
+        ModalAnswerer answerer;
+        answerer.expect(mrOk);
+        EspacePerso->OKClick();
+        QVERIFY(WaitForLine(*server, Set));
+        server->sendLine(refusal);
+        QTRY_COMPARE(answerer.messages(), QStringList{shown});
+        QCOMPARE(answerer.shown().first().title, QStringLiteral("Erreur"));
+        QVERIFY(EspacePerso->OK->isEnabled());
+        QCOMPARE(EspacePerso->result(), int(mrNone));
+        QCOMPARE(profile ? EspacePerso->ProfileModified : EspacePerso->ASVModified, true);
+        server->clear();
+        EspacePerso->OKClick();
+        QVERIFY(WaitForLine(*server, Set));
+        server->sendLine("ACK");
+        QVERIFY(WaitForLine(*server, "ENTER\tBavardia Accueil"));
+        QTRY_COMPARE(EspacePerso->result(), int(mrOk));
+    }
+
+    // "Entrer !" pressed while the account change still waits for its answer: the warning, and
+    // the button comes back with nothing lost.
+    void entrerWhileAnAnswerIsDue()
+    {
+        logIn("H\t1\t1", {"30\tH\tParis", "Ancien"});
+        TModifierCompte *Change = openAccountChange();
+        Change->ChangerPseudo->setChecked(true);
+        Change->Pseudo->setText(QStringLiteral("neuf"));
+        Change->OKClick();
+        QVERIFY(WaitForLine(*server, "SET\tNICK\tneuf"));
+        Change->reject();
+        EspacePerso->Age->setText(QStringLiteral("31"));
+        ModalAnswerer answerer;
+        answerer.expect(mrOk);
+        answerer.expect(mrOk);
+        EspacePerso->OKClick();
+        QVERIFY(EspacePerso->OK->isEnabled());
+        QVERIFY(EspacePerso->ASVModified);
+        // Nothing edited is left: the room is asked for, refused all the same.
+        EspacePerso->ASVModified = false;
+        EspacePerso->OKClick();
+        QVERIFY(EspacePerso->OK->isEnabled());
+        QCOMPARE(EspacePerso->result(), int(mrNone));
+        QCOMPARE(answerer.messages(),
+                 QStringList(2, QStringLiteral("Pas si vite ! Attendez que le serveur réponde !")));
+        QVERIFY(WaitForClientLines(*server));
+        QCOMPARE(sent(), QByteArrayList{"SET\tNICK\tneuf"});
+    }
+
+    void confirmedPasswordIsKept_data()
+    {
+        QTest::addColumn<bool>("secondWindow");
+        QTest::addColumn<bool>("secondTries");
+        QTest::newRow("same window") << false << false;
+        QTest::newRow("first cancelled, second opened") << true << false;
+        QTest::newRow("second refused meanwhile") << true << true;
+    }
+
+    // The re-login sends the password whose SET PASS the server accepted, whichever window is
+    // the last one made when the answer comes.
+    void confirmedPasswordIsKept()
+    {
+        QFETCH(bool, secondWindow);
+        QFETCH(bool, secondTries);
+        logIn("H\t1\t1", {"25\tH\tBrest", "p"});
+        TModifierCompte *First = openAccountChange();
+        First->ChangerPasse->setChecked(true);
+        First->Passe->setText(QStringLiteral("premier"));
+        First->Confirmation->setText(QStringLiteral("premier"));
+        First->OKClick();
+        QVERIFY(WaitForLine(*server, "SET\tPASS\tpremier"));
+        ModalAnswerer answerer;
+        if (secondWindow) {
+            First->reject();
+            TModifierCompte *Second = openAccountChange();
+            if (secondTries) {
+                answerer.expect(mrOk);
+                Second->ChangerPasse->setChecked(true);
+                Second->Passe->setText(QStringLiteral("second"));
+                Second->Confirmation->setText(QStringLiteral("second"));
+                Second->OKClick();
+                QCOMPARE(answerer.pending(), 0);
+                // Refused: still ticked and typed, to try again.
+                QVERIFY(Second->ChangerPasse->isChecked());
+                QCOMPARE(Second->Passe->text(), QStringLiteral("second"));
+            }
+        }
+        server->sendLine("ACK");
+        QTRY_COMPARE(ChatLink->Password, QStringLiteral("premier"));
+        QVERIFY(WaitForClientLines(*server));
+        if (!secondTries) {
+            QCOMPARE(sent(), QByteArrayList{"SET\tPASS\tpremier"});
+            return;
+        }
+        // The answer goes on with the window made last, whose change now goes out; refused, it
+        // leaves the confirmed password.
+        QCOMPARE(sent(), QByteArrayList({"SET\tPASS\tpremier", "SET\tPASS\tsecond"}));
+        QCOMPARE(ChatLink->Password, QStringLiteral("premier"));
+        answerer.expect(mrOk);
+        server->sendLine("NAK\tNon");
+        QTRY_COMPARE(answerer.messages().size(), 2);
+        QCOMPARE(ChatLink->Password, QStringLiteral("premier"));
+    }
+
+    // A nick refused by the guard is not the one the pending answer confirms.
+    void confirmedNickIsTheOneSent()
+    {
+        logIn("H\t1\t1", {"25\tH\tBrest", "p"});
+        TModifierCompte *First = openAccountChange();
+        First->ChangerPseudo->setChecked(true);
+        First->Pseudo->setText(QStringLiteral("premier"));
+        First->OKClick();
+        QVERIFY(WaitForLine(*server, "SET\tNICK\tpremier"));
+        First->reject();
+        ModalAnswerer answerer;
+        answerer.expect(mrOk);
+        TModifierCompte *Second = openAccountChange();
+        Second->ChangerPseudo->setChecked(true);
+        Second->Pseudo->setText(QStringLiteral("second"));
+        Second->OKClick();
+        QVERIFY(Second->ChangerPseudo->isChecked());
+        QCOMPARE(Second->Pseudo->text(), QStringLiteral("second"));
+        server->sendLine("ACK");
+        QTRY_COMPARE(ChatLink->Nick, QStringLiteral("premier"));
+    }
 };
 
 QTEST_MAIN(TestEspacePerso)

@@ -1,17 +1,22 @@
 // The link once the user is in: a loss and its notice, the automatic reconnection counted down by
 // hand, its failures and their explanations, the restore after the re-login, the user's own
 // disconnection and reconnection, and the tick's keep-alive and automatic away.
+#include "ExpireDeadline.h"
 #include "TalkFixture.h"
 #include "WaitFor.h"
 
+#include "Modal.h"
+#include "Onglets_Pvs.h"
 #include "PNXRichEdit.h"
 #include "PNXSocket.h"
 #include "Texte.h"
 #include "U_Chat.h"
+#include "U_Repondeur.h"
 
 #include <QTcpServer>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace {
 
@@ -72,6 +77,9 @@ class TestLink : public QObject
     TalkFixture *F = nullptr;
     // What the server answers to the next LOGIN; empty: it closes the connection instead.
     QByteArray LoginReply;
+    // The server answers nothing at all, or nothing to the line that starts so.
+    bool Silent = false;
+    QByteArray SilentAt;
     QString ClosedEndpoint;
 
     bool LoseLink()
@@ -102,6 +110,8 @@ class TestLink : public QObject
 
     void Answer(ScriptedServer &Server, const QByteArray &Line)
     {
+        if (Silent || (!SilentAt.isEmpty() && Line.startsWith(SilentAt)))
+            return;
         if (Line == "PROTOCOL\t2.1")
             Server.sendLine("ACK");
         else if (Line == "QUERY\tparlenox")
@@ -133,6 +143,10 @@ private slots:
     void failures();
     void lostDuringHandshake_data();
     void lostDuringHandshake();
+    void attemptMisbehaves_data();
+    void attemptMisbehaves();
+    void leavingMisbehaves_data();
+    void leavingMisbehaves();
     void restore_data();
     void restore();
     void ownDisconnection();
@@ -143,7 +157,11 @@ private slots:
     void idleCounterReset_data();
     void idleCounterReset();
     void lineWhileDown();
-    void autoAwayWhileOff();
+    void autoAwayWaits_data();
+    void autoAwayWaits();
+    void reconnectedWhileChoosing();
+    void rejoinKeepsTypedText_data();
+    void rejoinKeepsTypedText();
 };
 
 void TestLink::init()
@@ -151,6 +169,8 @@ void TestLink::init()
     F->Reset();
     F->Settings.set(QStringLiteral("Proxy"), F->Server.endpoint());
     LoginReply = "ACK";
+    Silent = false;
+    SilentAt.clear();
     ChatLink->Password = QStringLiteral("secret");
     ChatLink->AccountCategory = QChar();
     ChatLink->Reconnecting = false;
@@ -158,6 +178,8 @@ void TestLink::init()
     ChatLink->SilentDisconnect = false;
     ChatLink->AwayText.clear();
     ChatLink->KeepWhileTalking = false;
+    ChatLink->Away = false;
+    ChatLink->AutoAwayDue = false;
     ChatLink->CurrentRoom = QStringLiteral("Salle");
     Chat->EnableLinkControls(true);
     Chat->Deconnexion->show();
@@ -303,11 +325,123 @@ void TestLink::lostDuringHandshake()
     QVERIFY(waitUntil([] { return InfoLines().contains(Done); }));
 }
 
+void TestLink::attemptMisbehaves_data()
+{
+    // The server stays silent at one step of an attempt, or refuses without a reason, or refuses
+    // the greeting for a reason worth retrying and keeps the socket open.
+    QTest::addColumn<QByteArray>("silentAt"); // "greeting": no greeting at all
+    QTest::addColumn<QByteArray>("greeting");
+    QTest::addColumn<QByteArray>("loginReply");
+    QTest::addColumn<QStringList>("lines"); // after the notice and the announcement
+    QTest::addColumn<bool>("stopped");
+    const QStringList Again{Unreachable, Periodic};
+    const QStringList NoReason{QStringLiteral("red bold: Le serveur a refusé la connexion.")};
+    QTest::newRow("silent instead of greeting")
+        << QByteArray("greeting") << QByteArray() << QByteArray("ACK") << Again << false;
+    QTest::newRow("silent after PROTOCOL")
+        << QByteArray("PROTOCOL") << QByteArray("ACK") << QByteArray("ACK") << Again << false;
+    QTest::newRow("silent after the version query")
+        << QByteArray("QUERY") << QByteArray("ACK") << QByteArray("ACK") << Again << false;
+    QTest::newRow("silent after LOGIN")
+        << QByteArray("LOGIN") << QByteArray("ACK") << QByteArray("ACK") << Again << false;
+    QTest::newRow("greeting refused without reason")
+        << QByteArray() << QByteArray("NAK") << QByteArray("ACK") << NoReason << true;
+    QTest::newRow("login refused without reason")
+        << QByteArray() << QByteArray("ACK") << QByteArray("NAK\t") << NoReason << true;
+    QTest::newRow("greeting refused for now, closed late")
+        << QByteArray() << QByteArray("NAK\tAl est encore connect\xe9") << QByteArray("ACK")
+        << QStringList{NotDetected, Periodic} << false;
+}
+
+// Each way counts as one failure: silence runs the deadline out, a bare refusal is final and
+// is not taken for the announcement, and the client hangs up on a refused greeting itself.
+void TestLink::attemptMisbehaves()
+{
+    QFETCH(QByteArray, silentAt);
+    QFETCH(QByteArray, greeting);
+    QFETCH(QByteArray, loginReply);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, stopped);
+    QVERIFY(LoseLink());
+    SilentAt = silentAt == "greeting" ? QByteArray() : silentAt;
+    LoginReply = loginReply;
+    const int Before = F->Server.connections();
+    Tick(30);
+    QVERIFY(ChatLink->Reconnecting);
+    if (silentAt == "greeting")
+        QVERIFY(waitUntil([&] { return F->Server.connections() > Before && ChatLink->Connected; }));
+    else
+        QVERIFY(Greet(Before, greeting));
+    if (!silentAt.isEmpty()) {
+        QVERIFY(silentAt == "greeting" ||
+                waitUntil([&] { return F->Server.lastLine().startsWith(silentAt); }));
+        QVERIFY(ExpireDeadline());
+    }
+    QVERIFY(waitUntil([&] { return InfoLines().size() == lines.size() + 2; }));
+    // The client ends the connection itself; the server's close, whenever it comes, adds nothing.
+    QVERIFY(F->Server.waitForDisconnect());
+    QVERIFY(!ChatLink->Connected);
+    QVERIFY(!ChatLink->Deadline->isActive());
+    QCOMPARE(InfoLines().mid(2), lines);
+    QCOMPARE(ChatLink->ReconnectAttempts, stopped ? 1 : 2);
+    Tick(29);
+    QCOMPARE(ChatLink->IdleTicks > 0, stopped);
+    if (stopped)
+        return;
+    SilentAt.clear();
+    LoginReply = "ACK";
+    QVERIFY(Attempt(true));
+    QVERIFY(waitUntil([] { return InfoLines().contains(Done); }));
+    QCOMPARE(InfoLines().mid(2), lines + QStringList{Done});
+}
+
+void TestLink::leavingMisbehaves_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("CLOSE") << "CLOSE" << QStringList{};
+    QTest::newRow("closed") << "closed" << QStringList{Lost};
+    QTest::newRow("silent") << "silent" << QStringList{Lost};
+    QTest::newRow("closed late") << "late" << QStringList{Lost};
+}
+
+// After QUIT the server may close, send CLOSE, or neither: the client ends up off by the user
+// in each case, Reconnexion usable and no automatic attempt.
+void TestLink::leavingMisbehaves()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, lines);
+    const int Connections = F->Server.connections();
+    Chat->Deconnexion->click();
+    QVERIFY(waitUntil([this] { return F->Server.lastLine() == "QUIT"; }));
+    QVERIFY(ChatLink->Deadline->isActive());
+    if (how == QLatin1String("CLOSE"))
+        TalkFixture::Feed(QStringLiteral("CLOSE"));
+    else if (how == QLatin1String("closed"))
+        F->Server.closeClient();
+    else
+        QVERIFY(ExpireDeadline());
+    QVERIFY(waitUntil([] { return !ChatLink->Connected; }));
+    QVERIFY(F->Server.waitForDisconnect());
+    if (how == QLatin1String("late"))
+        F->Server.closeClient();
+    QCOMPARE(InfoLines(), lines);
+    QVERIFY(Chat->Reconnexion->isEnabled());
+    QVERIFY(!Chat->Reconnexion->isHidden());
+    QVERIFY(Chat->Deconnexion->isHidden());
+    QVERIFY(!Chat->Envoyer->isEnabled());
+    QVERIFY(!ChatLink->Deadline->isActive());
+    Tick(60);
+    QVERIFY(!ChatLink->Reconnecting);
+    QCOMPARE(F->Server.connections(), Connections);
+}
+
 void TestLink::restore_data()
 {
     QTest::addColumn<QString>("room");
     QTest::addColumn<int>("visibility");
     QTest::addColumn<bool>("away");
+    QTest::addColumn<bool>("choosing"); // the answering machine open: the button down
     QTest::addColumn<QString>("awayText");
     QTest::addColumn<bool>("keep");
     QTest::addColumn<bool>("refusePV");
@@ -315,26 +449,29 @@ void TestLink::restore_data()
     QTest::addColumn<QByteArrayList>("sent"); // after LOGIN
     QTest::addColumn<QString>("caption");
     const QByteArrayList Plain = {"VISIBLE\t0", "ENTER\tSalle", "VISIBLE\t0"};
-    QTest::newRow("room") << "Salle" << 1 << false << "" << false << false << QChar() << Plain
-                          << "Parlenox 2.7 - Al";
-    QTest::newRow("no room yet") << "" << 1 << false << "" << false << false << QChar()
+    QTest::newRow("room") << "Salle" << 1 << false << false << "" << false << false << QChar()
+                          << Plain << "Parlenox 2.7 - Al";
+    QTest::newRow("no room yet") << "" << 1 << false << false << "" << false << false << QChar()
                                  << QByteArrayList{"VISIBLE\t0", "ENTER", "VISIBLE\t0"}
                                  << "Parlenox 2.7 - Al";
     QTest::newRow("visible en civil")
-        << "Salle" << 3 << false << "" << false << false << QChar('A')
+        << "Salle" << 3 << false << false << "" << false << false << QChar('A')
         << QByteArrayList{"VISIBLE\t0", "ENTER\tSalle", "VISIBLE\t2"} << "Parlenox 2.7 - Al";
     QTest::newRow("away, switched")
-        << "Salle" << 0 << true << "mange" << true << false << QChar()
+        << "Salle" << 0 << true << false << "mange" << true << false << QChar()
         << Plain.mid(0, 2) + QByteArrayList{"VISIBLE\t-1", "AWAY\tmange"}
         << "Parlenox 2.7 - Al (mange)";
-    QTest::newRow("answering machine open")
-        << "Salle" << 1 << true << "" << false << false << QChar()
-        << Plain + QByteArrayList{"AWAY\t", "VISIBLE\t-1"} << "Parlenox 2.7 - Al";
+    QTest::newRow("away with an empty text")
+        << "Salle" << 0 << true << false << "" << true << false << QChar()
+        << Plain.mid(0, 2) + QByteArrayList{"VISIBLE\t-1", "AWAY\t"} << "Parlenox 2.7 - Al";
+    // Nothing is chosen yet: the server is told nothing of an away state.
+    QTest::newRow("answering machine open") << "Salle" << 1 << false << true << "" << false << false
+                                            << QChar() << Plain << "Parlenox 2.7 - Al";
     QTest::newRow("away, X account")
-        << "Salle" << 1 << true << "dort" << false << false << QChar('X')
+        << "Salle" << 1 << true << false << "dort" << false << false << QChar('X')
         << Plain + QByteArrayList{"AWAY\tdort"} << "Parlenox 2.7 - Al (dort)";
     QTest::newRow("private dialogues refused")
-        << "!Caché" << 1 << false << "" << false << true << QChar()
+        << "!Caché" << 1 << false << false << "" << false << true << QChar()
         << QByteArrayList{"VISIBLE\t0", "ENTER\t!Cach\xe9", "VISIBLE\t0", "PV\t0"}
         << "Parlenox 2.7 - Al";
 }
@@ -344,6 +481,7 @@ void TestLink::restore()
     QFETCH(QString, room);
     QFETCH(int, visibility);
     QFETCH(bool, away);
+    QFETCH(bool, choosing);
     QFETCH(QString, awayText);
     QFETCH(bool, keep);
     QFETCH(bool, refusePV);
@@ -354,8 +492,9 @@ void TestLink::restore()
     ChatLink->AccountCategory = category;
     ChatLink->AwayText = awayText;
     ChatLink->KeepWhileTalking = keep;
+    ChatLink->Away = away;
     Chat->Visibilite->setCurrentIndex(visibility);
-    Chat->BoutonRepondeur->setChecked(away);
+    Chat->BoutonRepondeur->setChecked(away || choosing);
     Chat->RefuserPV->setChecked(refusePV);
     QVERIFY(LoseLink());
     F->Server.clear();
@@ -534,26 +673,113 @@ void TestLink::lineWhileDown()
     QVERIFY(ChatLink->Reconnecting);
 }
 
-// Off by the user, the counter still reaches 600: the away state is set locally, and the
-// reconnection by hand sends it.
-void TestLink::autoAwayWhileOff()
+void TestLink::autoAwayWaits_data()
 {
-    Chat->Deconnexion->click();
-    QVERIFY(LoseLink());
-    ChatLink->IdleTicks = 599;
-    Tick(1);
-    QVERIFY(Chat->BoutonRepondeur->isChecked());
-    QVERIFY(ChatLink->AwayText.startsWith(QStringLiteral("absent depuis ")));
-    QCOMPARE(Chat->windowTitle(), QStringLiteral("Parlenox 2.7 - Al [Déconnecté]"));
-    QCOMPARE(Chat->Visibilite->currentIndex(), 0);
-    const int Before = F->Server.connections();
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("answer due") << "answer";
+    QTest::newRow("list being sent") << "list";
+    QTest::newRow("leaving") << "leaving";
+    QTest::newRow("off by the user") << "off";
+    QTest::newRow("reconnection by hand") << "reconnection";
+}
+
+// When the automatic away cannot go out at once, no window opens and nothing changes; it goes
+// out on the first tick of the same idle stretch that can send it.
+void TestLink::autoAwayWaits()
+{
+    QFETCH(QString, obstacle);
+    if (obstacle == QLatin1String("answer"))
+        ChatLink->AwaitingInfo = true;
+    else if (obstacle == QLatin1String("list"))
+        ChatLink->Enumerating = true;
+    else
+        Chat->Deconnexion->click();
+    if (obstacle == QLatin1String("off") || obstacle == QLatin1String("reconnection"))
+        QVERIFY(LoseLink());
+    if (obstacle == QLatin1String("reconnection")) {
+        Silent = true; // the handshake stalls at PROTOCOL
+        const int Before = F->Server.connections();
+        Chat->Reconnexion->click();
+        QVERIFY(Greet(Before));
+        QVERIFY(waitUntil([] { return ChatLink->Connected; }));
+    }
     F->Server.clear();
-    Chat->Reconnexion->click();
-    QVERIFY(Greet(Before));
-    QVERIFY(waitUntil([] { return InfoLines().contains(Done); }));
+    ChatLink->IdleTicks = 599;
+    Tick(5);
+    QVERIFY(!Chat->BoutonRepondeur->isChecked());
+    QVERIFY(!ChatLink->Away);
+    QVERIFY(ChatLink->AwayText.isEmpty());
+    QVERIFY(!Chat->windowTitle().contains(QStringLiteral("absent")));
+    if (ChatLink->Connected)
+        QVERIFY(F->WaitForMarker());
+    for (const QByteArray &Line : F->Server.lines())
+        QVERIFY2(!Line.startsWith("AWAY") && !Line.startsWith("VISIBLE"), Line.constData());
+    if (obstacle != QLatin1String("answer") && obstacle != QLatin1String("list"))
+        return;
+    ChatLink->AwaitingInfo = false;
+    ChatLink->Enumerating = false;
+    const QByteArrayList Sent = F->SentBy([] { Tick(1); });
+    QCOMPARE(Sent.size(), 2);
+    QVERIFY(Sent[0].startsWith("AWAY\tabsent depuis "));
+    QCOMPARE(Sent[1], QByteArray("VISIBLE\t-1"));
+    QVERIFY(Chat->BoutonRepondeur->isChecked());
+    // Once per idle stretch.
+    ChatLink->ClearAway();
+    QCOMPARE(F->SentBy([] { Tick(5); }), QByteArrayList{});
+}
+
+// The reconnection completes while the answering machine is open, then "Annuler": the server was
+// never told of an away state, and the client shows none.
+void TestLink::reconnectedWhileChoosing()
+{
+    F->Answers.expect([this](QWidget *Window) {
+        auto *Dialog = qobject_cast<TRepondeur *>(Window);
+        if (!Dialog || !LoseLink() || !Attempt(true) ||
+            !waitUntil([] { return InfoLines().contains(Done); }) || !F->WaitForMarker())
+            return int(mrNone);
+        Dialog->Annuler->click();
+        return Dialog->result();
+    });
+    Chat->BoutonRepondeur->click();
+    QCOMPARE(F->Answers.pending(), 0);
     QVERIFY(F->WaitForMarker());
-    QVERIFY(F->Server.lines().contains("AWAY\t" + ChatLink->AwayText.toLatin1()));
-    QVERIFY(F->Server.lines().contains("VISIBLE\t-1"));
+    QVERIFY(F->Server.lines().contains("ENTER\tSalle"));
+    for (const QByteArray &Line : F->Server.lines())
+        QVERIFY2(!Line.startsWith("AWAY") && Line != "VISIBLE\t-1", Line.constData());
+    QVERIFY(!Chat->BoutonRepondeur->isChecked());
+    QVERIFY(!ChatLink->Away);
+    QCOMPARE(Chat->windowTitle(), QStringLiteral("Parlenox 2.7 - Al"));
+    QCOMPARE(Chat->Visibilite->currentIndex(), 1);
+}
+
+void TestLink::rejoinKeepsTypedText_data()
+{
+    QTest::addColumn<bool>("privateTab");
+    QTest::newRow("room tab") << false;
+    QTest::newRow("private tab") << true;
+}
+
+// Typed while the link was down, the text is still there once the room is joined again, on the
+// tab it was typed on; a JOINED of the user's own making still starts a fresh line.
+void TestLink::rejoinKeepsTypedText()
+{
+    QFETCH(bool, privateTab);
+    if (privateTab)
+        OpenPvTab(QStringLiteral("Bob"));
+    TTabSheet *const Tab = Chat->Onglets->ActivePage();
+    QVERIFY(LoseLink());
+    QCOMPARE(Chat->Onglets->ActivePage(), Chat->OngletOptions);
+    Chat->ShowTab(Tab);
+    Chat->LigneSaisie->setText(QStringLiteral("à moitié"));
+    QVERIFY(Attempt(true));
+    QVERIFY(waitUntil([] { return InfoLines().contains(Done); }));
+    TalkFixture::Feed(QStringLiteral("JOINED\tSalle"));
+    QCOMPARE(Chat->Onglets->Caption(Chat->OngletSalon), QStringLiteral("Salle"));
+    QCOMPARE(Chat->Onglets->ActivePage(), Tab);
+    QCOMPARE(Chat->LigneSaisie->text(), QStringLiteral("à moitié"));
+    TalkFixture::Feed(QStringLiteral("JOINED\tAutre"));
+    QCOMPARE(Chat->Onglets->ActivePage(), Chat->OngletSalon);
+    QVERIFY(Chat->LigneSaisie->text().isEmpty());
 }
 
 QTEST_MAIN(TestLink)

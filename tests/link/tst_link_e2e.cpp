@@ -14,6 +14,8 @@
 
 namespace {
 
+const QByteArray Accounts = "Alain\tsecret1\tH\t1\t1\t30\tH\tParis\tbonjour\n";
+
 // The status letter of the own entry in the room list; empty while it is not listed.
 QString OwnStatus()
 {
@@ -45,12 +47,13 @@ private slots:
     void cleanupTestCase();
     void backInTheRoomAndAway();
     void stillConnectedRetries();
+    void serverRestarted();
 };
 
 void TestLinkEndToEnd::initTestCase()
 {
     Live = new LiveChat(QStringLiteral(PNX_TESTSERVER));
-    QVERIFY(Live->Start("Alain\tsecret1\tH\t1\t1\t30\tH\tParis\tbonjour\n"));
+    QVERIFY(Live->Start(Accounts));
     QVERIFY(Live->Enter(QStringLiteral("Alain"), QStringLiteral("secret1")));
     QTRY_COMPARE(OwnStatus(), QStringLiteral("N"));
 }
@@ -103,6 +106,46 @@ void TestLinkEndToEnd::stillConnectedRetries()
     QTRY_COMPARE(ChatLink->Reconnecting, false);
     QCOMPARE(LastInfo(), QStringLiteral("Reconnexion effectuée."));
     QTRY_COMPARE(OwnStatus(), QStringLiteral("N"));
+}
+
+// The server goes down under a user who is away in a room of their choosing and typing a line,
+// and comes back on the same port: the automatic reconnection puts back the room and the away
+// state, and the line is still there to be finished and sent.
+void TestLinkEndToEnd::serverRestarted()
+{
+    ChatLink->Join(QStringLiteral("Jardin"));
+    QTRY_COMPARE(Chat->Onglets->Caption(Chat->OngletSalon), QStringLiteral("Jardin"));
+    ChatLink->SetAway(QStringLiteral("mange"), false);
+    QTRY_COMPARE(OwnStatus(), QStringLiteral("O"));
+    Chat->LigneSaisie->setText(QStringLiteral("je disais donc"));
+
+    const quint16 Port = Live->Server.port();
+    Live->Server.stop();
+    QVERIFY(waitUntil([] { return !ChatLink->Connected; }));
+    QCOMPARE(LastInfo(), QStringLiteral("Reconnexion automatique en cours..."));
+    QCOMPARE(ChatLink->IdleTicks, -30);
+    // Typed on while the link is down: Enter keeps the line.
+    Chat->ShowTab(Chat->OngletSalon);
+    Chat->LigneSaisie->setText(QStringLiteral("je disais donc que"));
+    QTest::keyClick(Chat->LigneSaisie, Qt::Key_Return);
+
+    QVERIFY(Live->Server.start(Accounts, {QStringLiteral("--port"), QString::number(Port)}));
+    QCOMPARE(Live->Server.port(), Port);
+    for (int I = 0; I < 30; ++I)
+        Chat->TimerTimer();
+    QTRY_COMPARE(ChatLink->Reconnecting, false);
+    QTRY_COMPARE(Chat->Onglets->Caption(Chat->OngletSalon), QStringLiteral("Jardin"));
+    QTRY_COMPARE(OwnStatus(), QStringLiteral("O"));
+    QCOMPARE(Chat->windowTitle(), QStringLiteral("Parlenox 2.7 - Alain (mange)"));
+    QCOMPARE(Chat->Onglets->ActivePage(), Chat->OngletSalon);
+    QCOMPARE(Chat->LigneSaisie->text(), QStringLiteral("je disais donc que"));
+
+    // Sent now, the line ends the away state first, as any line does.
+    QTest::keyClick(Chat->LigneSaisie, Qt::Key_Return);
+    QTRY_COMPARE(OwnStatus(), QStringLiteral("N"));
+    QTRY_COMPARE(LastLine(Chat->Salon).endsWith(QStringLiteral("je disais donc que")), true);
+    QVERIFY(Chat->LigneSaisie->text().isEmpty());
+    QCOMPARE(Live->Answers.unexpected(), 0);
 }
 
 QTEST_MAIN(TestLinkEndToEnd)

@@ -13,7 +13,7 @@ ModalAnswerer::ModalAnswerer()
 
 ModalAnswerer::~ModalAnswerer()
 {
-    SetModalHook(nullptr);
+    SetModalHook(&ModalAnswerer::refuse);
 }
 
 void ModalAnswerer::expect(Answer answer)
@@ -73,9 +73,15 @@ int ModalAnswerer::answer(QWidget *window)
     if (m_fallback)
         return m_fallback(window);
     ++m_unexpected;
-    const QByteArray what = (m_shown.last().className + QLatin1String(" \"") +
-                             m_shown.last().title + QLatin1String("\": ") + m_shown.last().text)
-                                .toUtf8();
+    return refuse(window);
+}
+
+int ModalAnswerer::refuse(QWidget *window)
+{
+    const QByteArray what =
+        (QString::fromLatin1(window->metaObject()->className()) + QLatin1String(" \"") +
+         window->windowTitle() + QLatin1String("\": ") + messageText(window))
+            .toUtf8();
     QTest::qFail(("unexpected modal window " + what).constData(), __FILE__, __LINE__);
     return mrCancel;
 }

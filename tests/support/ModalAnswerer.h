@@ -10,7 +10,8 @@ class QWidget;
 // the queued answers in order: each sees the open window, may act on it (type, click) and returns
 // the modal result. Every window shown is recorded. A window with no answer queued fails the
 // test and is closed with mrCancel, so nothing waits for a person; answerAll() instead answers
-// every window that comes when the queue is empty.
+// every window that comes when the queue is empty. Without an answerer, every test program
+// refuses every modal window the same way (see ModalRefusal.cpp).
 class ModalAnswerer
 {
 public:
@@ -45,6 +46,10 @@ public:
     static bool clickButton(QWidget *window, const QString &text);
     // The button texts of a message box, in the order of its buttons.
     static QStringList buttonTexts(QWidget *window);
+
+    // Fails the running test at once for a window it did not expect; the window closes with
+    // mrCancel. The hook in force whenever no answerer is.
+    static int refuse(QWidget *window);
 
 private:
     int answer(QWidget *window);

@@ -30,6 +30,8 @@ private slots:
     void sendButtonAndFocus();
     void emptyLine();
     void refusedWhilePending();
+    void typedTextKept_data();
+    void typedTextKept();
     void droppedWhileDown();
     void styleChoiceFocusesInput();
 };
@@ -211,8 +213,7 @@ void TestSend::emptyLine()
 void TestSend::refusedWhilePending()
 {
     ChatLink->Enumerating = true;
-    // The line, AWAY and the VISIBLE of the away switch.
-    F->Answers.expect(mrOk);
+    // The line, then AWAY; the away state refused, no VISIBLE follows.
     F->Answers.expect(mrOk);
     F->Answers.expect(mrOk);
     QCOMPARE(F->SentBy([] {
@@ -221,25 +222,76 @@ void TestSend::refusedWhilePending()
     }),
              QByteArrayList{});
     QCOMPARE(F->Answers.messages(),
-             QStringList(3, QStringLiteral("Pas si vite ! Attendez que le serveur réponde !")));
-    QVERIFY(Chat->LigneSaisie->text().isEmpty());
+             QStringList(2, QStringLiteral("Pas si vite ! Attendez que le serveur réponde !")));
+    QCOMPARE(Chat->LigneSaisie->text(), QStringLiteral("/away parti"));
     // Raw commands pass the guard.
     QCOMPARE(F->SentBy([] { TalkFixture::Type(QStringLiteral("/mode +l")); }),
              QByteArrayList{"MODE\t+l"});
+    QVERIFY(Chat->LigneSaisie->text().isEmpty());
+    ChatLink->Enumerating = false;
 }
 
+void TestSend::typedTextKept_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("privateTab");
+    QTest::addColumn<QByteArray>("sentLater");
+    QTest::newRow("room line") << "salut" << false << QByteArray("WRITE\tP0\tsalut");
+    QTest::newRow("private line") << "coucou" << true << QByteArray("WRITEPV\tBob\tP0\tcoucou");
+    QTest::newRow("action") << "/me rit" << false << QByteArray("WRITE\tC?\trit");
+    QTest::newRow("profile") << "/profile Bob" << false << QByteArray("ASV-PROFILE\tBob");
+    QTest::newRow("back") << "/away" << false << QByteArray("AWAY");
+}
+
+// Refused because an answer is due, the line stays as typed; once the answer is in, Enter sends it.
+void TestSend::typedTextKept()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, privateTab);
+    QFETCH(QByteArray, sentLater);
+    if (privateTab)
+        OpenPvTab(QStringLiteral("Bob"));
+    F->Answers.expect(mrOk);
+    ChatLink->AwaitingAck = true;
+    QCOMPARE(F->SentBy([&] { TalkFixture::Type(typed); }), QByteArrayList{});
+    ChatLink->AwaitingAck = false;
+    QCOMPARE(F->Answers.pending(), 0);
+    QCOMPARE(Chat->LigneSaisie->text(), typed);
+    const QByteArrayList Sent =
+        F->SentBy([] { QTest::keyClick(Chat->LigneSaisie, Qt::Key_Return); });
+    QCOMPARE(Sent.value(0), sentLater);
+    QVERIFY(Chat->LigneSaisie->text().isEmpty());
+    ChatLink->AwaitingInfo = false;
+}
+
+// Down, Envoyer is disabled and Enter sends nothing either: the text waits in the line.
 void TestSend::droppedWhileDown()
 {
+    ChatLink->SetAway(QStringLiteral("parti"), false);
     ChatLink->Disconnect();
     QVERIFY(F->Server.waitForDisconnect());
     Chat->ShowTab(Chat->OngletSalon);
     const int Shown = F->Answers.shown().size();
     TalkFixture::Type(QStringLiteral("salut"));
-    TalkFixture::Type(QStringLiteral("/kick Bob"));
-    QVERIFY(Chat->LigneSaisie->text().isEmpty());
+    QCOMPARE(Chat->LigneSaisie->text(), QStringLiteral("salut"));
+    QTest::mouseClick(Chat->Envoyer, Qt::LeftButton);
+    QCOMPARE(Chat->LigneSaisie->text(), QStringLiteral("salut"));
+    // Nothing was sent: the away state is as it was.
+    QVERIFY(ChatLink->Away);
+    QVERIFY(Chat->BoutonRepondeur->isChecked());
+    // Even run by hand, a line the link cannot take stays.
+    Chat->LigneSaisie->setText(QStringLiteral("/kick Bob"));
+    Chat->EnvoyerClick();
+    QCOMPARE(Chat->LigneSaisie->text(), QStringLiteral("/kick Bob"));
+    Chat->LigneSaisie->setText(QStringLiteral("salut"));
+    Chat->EnvoyerClick();
+    QCOMPARE(Chat->LigneSaisie->text(), QStringLiteral("salut"));
     QCOMPARE(F->Answers.shown().size(), Shown);
     QVERIFY(F->Connect());
     QCOMPARE(F->SentBy([] {}), QByteArrayList{});
+    Chat->EnableLinkControls(true);
+    ChatLink->IdleTicks = 0;
+    ChatLink->ClearAway();
 }
 
 void TestSend::styleChoiceFocusesInput()

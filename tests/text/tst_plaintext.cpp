@@ -83,11 +83,14 @@ const Place LoginStatus = [](TalkFixture &, const QString &Text) {
     return Rendered(Connexion->Infos);
 };
 
-const Place RefusedGreeting = [](TalkFixture &, const QString &Text) {
+const Place RefusedGreeting = [](TalkFixture &F, const QString &Text) {
     OpenLoginWindow();
     ChatLink->ConnectionError(Text);
     ChatLink->SilentDisconnect = false;
-    return Rendered(Connexion->Infos);
+    const QString Shown = Rendered(Connexion->Infos);
+    // The refusal hangs up; the places after it want the link back.
+    F.Connect();
+    return Shown;
 };
 
 const Place NewVersionNotice = [](TalkFixture &F, const QString &Text) {
@@ -132,6 +135,7 @@ const Place PrivateTabCaption = [](TalkFixture &, const QString &Text) {
 };
 
 const Place WindowCaption = [](TalkFixture &, const QString &Text) {
+    Chat->EnableLinkControls(true);
     ChatLink->Nick = Text;
     Chat->UpdateCaption(Text);
     return Chat->windowHandle()->title();
