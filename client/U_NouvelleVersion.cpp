@@ -5,7 +5,6 @@
 #include "Modal.h"
 #include "Shell.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 QPointer<TNouvelleVersion> NouvelleVersion;
@@ -31,6 +30,8 @@ void TNouvelleVersion::TelechargerClick()
 {
     OpenWebAddress(DownloadPageAddress());
     TerminateProgram();
+    // Only reached where ending is hooked: the notice still ends without going on.
+    done(mrCancel);
 }
 
 void TNouvelleVersion::ContinuerClick()
@@ -54,11 +55,4 @@ bool TNouvelleVersion::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TNouvelleVersion::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
+void TNouvelleVersion::reject() {}
