@@ -26,9 +26,7 @@ constexpr const char *Yellow = "#ffff00";
 TConnexion::TConnexion(QWidget *parent) : QDialog(parent), Timer(new QTimer(this))
 {
     setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    SetDialogBorder(this, TBorderIcons::CloseBox);
     CentreOnScreen(this);
 
     connect(Entrer, &QPushButton::clicked, this, &TConnexion::EntrerClick);

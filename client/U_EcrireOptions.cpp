@@ -13,9 +13,7 @@ QPointer<TEcrireOptions> EcrireOptions;
 TEcrireOptions::TEcrireOptions(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    SetDialogBorder(this, TBorderIcons::CloseBox);
     CentreOnScreen(this);
     Message->setMaxLength(std::numeric_limits<int>::max()); // no limit of its own
     connect(OK, &QPushButton::clicked, this, &TEcrireOptions::OKClick);

@@ -29,9 +29,7 @@ QString OneLineField(const QString &Text)
 TEspacePerso::TEspacePerso(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    SetDialogBorder(this, TBorderIcons::CloseBox);
     CentreOnScreen(this);
     SexeItems->setId(SexeHomme, 0);
     SexeItems->setId(SexeFemme, 1);

@@ -19,8 +19,7 @@ TNouvelleVersion::TNouvelleVersion(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
     // No button in the title bar: one of the two links has to be chosen.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(sizeHint().expandedTo(size()));
+    SetDialogBorder(this, TBorderIcons::None);
     CentreOnScreen(this);
     Telecharger->installEventFilter(this);
     Continuer->installEventFilter(this);

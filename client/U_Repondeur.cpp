@@ -15,9 +15,7 @@ QPointer<TRepondeur> Repondeur;
 TRepondeur::TRepondeur(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    SetDialogBorder(this, TBorderIcons::CloseBox);
     CentreOnScreen(this);
     Message->lineEdit()->setMaxLength(std::numeric_limits<int>::max()); // no limit of its own
     Message->lineEdit()->installEventFilter(this);
