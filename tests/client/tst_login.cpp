@@ -437,6 +437,63 @@ private slots:
         QTRY_VERIFY(Connexion->Entrer->isEnabled());
     }
 
+    // A reason longer than the line wraps and the window grows to show it whole, the controls
+    // below it moved down; a short text gives the window its design size back.
+    void longStatusReadInFull_data()
+    {
+        QTest::addColumn<bool>("greeting"); // refused at the greeting, else at the login
+        QTest::newRow("login refused") << false;
+        QTest::newRow("greeting refused") << true;
+    }
+
+    void longStatusReadInFull()
+    {
+        QFETCH(bool, greeting);
+        const QByteArray Reason =
+            "Votre pseudo doit faire entre 3 et 32 caract\xe8res et ne comporter que des "
+            "lettres, des chiffres, ainsi que les caract\xe8res - _ ' et .";
+        if (!greeting) {
+            script->handshake();
+            script->reply("LOGIN\tb\tsecret", {"NAK\t" + Reason});
+        }
+        openLoginWindow();
+        Connexion->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Connexion));
+        const QSize Design = Connexion->size();
+        QCOMPARE(Design, QSize(394, 232));
+        const int EntrerTop = Connexion->Entrer->y();
+        Connexion->TimerTimer();
+        if (greeting) {
+            QVERIFY(server->waitForClient());
+            server->sendLine("NAK\t" + Reason);
+        } else {
+            QVERIFY(script->greet());
+            QTRY_VERIFY(Connexion->Entrer->isEnabled());
+            logIn(QStringLiteral("b"), QStringLiteral("secret"));
+        }
+        const QString Text = QString::fromLatin1(Reason); // Latin-1 is Windows-1252 here
+        QTRY_COMPARE(Connexion->Infos->text(), Text);
+        QLabel *Line = Connexion->Infos;
+        QTRY_VERIFY(Line->height() >= Line->heightForWidth(Line->width()));
+        QVERIFY(Line->height() > 20);
+        QVERIFY(Line->wordWrap());
+        QCOMPARE(Connexion->width(), Design.width());
+        QCOMPARE(Connexion->height(), Design.height() + Line->height() - 20);
+        QCOMPARE(Connexion->Entrer->y(), EntrerTop + Line->height() - 20);
+        for (QWidget *Child :
+             Connexion->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            QVERIFY2(Connexion->rect().contains(Child->geometry()),
+                     qPrintable(Child->objectName()));
+            if (Child != Line && Child->y() > Line->y())
+                QVERIFY2(Child->y() > Line->geometry().bottom(), qPrintable(Child->objectName()));
+        }
+
+        Connexion->SetStatus(true, QStringLiteral("Bienvenue !"));
+        QCOMPARE(Connexion->size(), Design);
+        QCOMPARE(Line->height(), 20);
+        QCOMPARE(Connexion->Entrer->y(), EntrerTop);
+    }
+
     void refusedGreetingThenClosedStaysSilent()
     {
         ModalAnswerer answerer;
