@@ -136,15 +136,15 @@ void TSortedListBox::Delete(int Index)
     if (!Item)
         return;
     const TProgramChange Change(this);
-    QListWidgetItem *Selected = SelectedItem();
+    QListWidgetItem *Stays = SelectedItem() != Item ? SelectedItem() : nullptr;
     // Qt hands the current place of a removed item on to a neighbour and selects that one.
     const bool WasCurrent = currentItem() == Item;
     if (WasCurrent)
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     delete takeItem(Index);
     // The keyboard goes on from the item that stays selected.
-    if (WasCurrent && Selected && Selected != Item)
-        setCurrentItem(Selected, QItemSelectionModel::NoUpdate);
+    if (WasCurrent && Stays)
+        setCurrentItem(Stays, QItemSelectionModel::NoUpdate);
 }
 
 void TSortedListBox::Clear()
