@@ -148,8 +148,10 @@ void TPNXSocket::VersionReceived(const QString &Version)
         NouvelleVersion = Notice;
         SetPlainLabel(Notice->LabelVersion, QStringLiteral("La version ") + Version +
                                                 QStringLiteral(" de Parlenox est disponible !"));
-        ShowModal(Notice);
+        const int Result = ShowModal(Notice);
         delete Notice;
+        if (Result != mrOk)
+            return; // the user is downloading the new version: nothing more is asked
     }
     QueryUserCount();
 }

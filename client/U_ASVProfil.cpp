@@ -8,9 +8,7 @@ QPointer<TASVProfil> ASVProfil;
 TASVProfil::TASVProfil(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    SetDialogBorder(this, TBorderIcons::CloseBox);
     // The memo sits on the colour of button faces, like the rest of the window.
     QPalette MemoPalette = Profil->palette();
     MemoPalette.setColor(QPalette::Base, MemoPalette.color(QPalette::Button));

@@ -124,6 +124,9 @@ void TChat::BindFrameEvents()
     for (TPNXRichEdit *Pane : {Infos, Salon})
         connect(Pane, &TPNXRichEdit::OnLinkClicked, this,
                 [this](QObject *, const QString &Link) { URLClicked(Link); });
+    // A list's click also comes with every selection the user moves, mouse or keyboard.
+    connect(LC_Salon, &TSortedListBox::OnClick, this, &TChat::LC_SalonClick);
+    connect(LC_Generale, &TSortedListBox::OnClick, this, &TChat::LC_GeneraleClick);
 }
 
 // ---- Start-up

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QFontDialog;
 class QMenu;
 class QRect;
@@ -199,3 +201,9 @@ extern TChat *Chat;
 
 // Room buttons: a disabled button shows no hint.
 void SetButtonHint(QToolButton *Button, const QString &Text);
+
+// Runs Request, one guarded request of ChatLink, and tells whether its line went out. When it did
+// not, a box of Owner with that caption says NotSent, unless the request guard has already warned
+// that an answer is due.
+bool SendOrTell(const std::function<bool()> &Request, QWidget *Owner, const QString &Caption,
+                const QString &NotSent);

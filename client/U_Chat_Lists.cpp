@@ -66,8 +66,6 @@ void TChat::BindListEvents()
             &TChat::NomSalonPv_A_RejoindreKeyPress);
 
     connect(RafraichirConnectes, &QToolButton::clicked, this, &TChat::RafraichirConnectesClick);
-    // The selection, moved by the mouse or the keyboard, sets the buttons.
-    connect(LC_Generale, &QListWidget::itemSelectionChanged, this, &TChat::LC_GeneraleClick);
     connect(LC_Generale, &QListWidget::itemDoubleClicked, this, &TChat::DialoguerConnecteClick);
     connect(LC_Generale, &TSortedListBox::OnDrawItem, this, &TChat::LC_GeneraleDrawItem);
     connect(DialoguerConnecte, &QToolButton::clicked, this, &TChat::DialoguerConnecteClick);

@@ -44,11 +44,28 @@ const QString AlarmQuestion =
                    "Attention ! Ce bouton ne doit être utilisé qu'en cas de problème. Tout abus "
                    "sera puni. Confirmez-vous l'envoi de l'alerte ?");
 
+const QString AlarmNotSent = QStringLiteral(
+    "L'alerte n'a pas pu être envoyée : la connexion avec le serveur est interrompue.");
+
 } // namespace
 
 void SetButtonHint(QToolButton *Button, const QString &Text)
 {
     Button->setToolTip(Button->isEnabled() ? PlainToolTip(Text) : QString());
+}
+
+bool SendOrTell(const std::function<bool()> &Request, QWidget *Owner, const QString &Caption,
+                const QString &NotSent)
+{
+    // Read before the request: while the guard's warning is up, the answer may come.
+    const bool GuardWarns =
+        ChatLink->Connected &&
+        (ChatLink->AwaitingAck || ChatLink->AwaitingInfo || ChatLink->Enumerating);
+    if (Request())
+        return true;
+    if (!GuardWarns)
+        MessageBox(Owner, NotSent, Caption, MB_ICONWARNING);
+    return false;
 }
 
 void TChat::BindRoomActionEvents()
@@ -138,10 +155,9 @@ void TChat::AlarmeClick()
     if (MessageBox(this, AlarmQuestion, QStringLiteral("Alarme"),
                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
-    ChatLink->SendAlarm();
-    // Told even when the guard dropped the line: its own warning came first.
-    MessageBox(this, QStringLiteral("Alerte envoyée."), QStringLiteral("Alarme"),
-               MB_ICONINFORMATION);
+    const QString Caption = QStringLiteral("Alarme");
+    if (SendOrTell([] { return ChatLink->SendAlarm(); }, this, Caption, AlarmNotSent))
+        MessageBox(this, QStringLiteral("Alerte envoyée."), Caption, MB_ICONINFORMATION);
 }
 
 void TChat::RefuserPVClick()

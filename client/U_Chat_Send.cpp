@@ -16,7 +16,6 @@ constexpr int ColourCount = 16;
 
 void TChat::BindTalkEvents()
 {
-    connect(LC_Salon, &QListWidget::itemClicked, this, &TChat::LC_SalonClick);
     connect(LC_Salon, &TSortedListBox::OnDrawItem, this, &TChat::LC_SalonDrawItem);
     connect(Envoyer, &QToolButton::clicked, this, &TChat::EnvoyerClick);
     connect(LigneSaisie, &QLineEdit::returnPressed, this, &TChat::LigneSaisieKeyPress);

@@ -33,10 +33,11 @@ constexpr const char *Yellow = "#ffff00";
 TConnexion::TConnexion(QWidget *parent) : QDialog(parent), Timer(new QTimer(this))
 {
     setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    SetDialogBorder(this, TBorderIcons::CloseBox);
     CentreOnScreen(this);
+    // Server texts can be long: every word of them is shown.
+    Infos->setWordWrap(true);
+    StatusLineHeight = Infos->height();
 
     connect(Entrer, &QPushButton::clicked, this, &TConnexion::EntrerClick);
     connect(Proxy, &QToolButton::clicked, this, &TConnexion::ProxyClick);
@@ -53,6 +54,7 @@ TConnexion::TConnexion(QWidget *parent) : QDialog(parent), Timer(new QTimer(this
 void TConnexion::SetStatus(bool Enabled, const QString &Msg)
 {
     SetPlainLabel(Infos, Msg);
+    FitStatusLine();
     Entrer->setEnabled(Enabled);
     LabelInscription->setVisible(Enabled);
     LienInscription->setVisible(Enabled);
@@ -61,6 +63,7 @@ void TConnexion::SetStatus(bool Enabled, const QString &Msg)
 void TConnexion::StartConnection()
 {
     Infos->setText(QStringLiteral("Connexion à Bavardia..."));
+    FitStatusLine();
     ChatLink->Connect();
 }
 
@@ -126,6 +129,34 @@ void TConnexion::PasseEnter()
 void TConnexion::PasseExit()
 {
     SetLabelColour(LabelPasse, Olive);
+}
+
+void TConnexion::FitStatusLine()
+{
+    const int Needed = qMax(StatusLineHeight, Infos->heightForWidth(Infos->width()));
+    const int Grow = Needed - Infos->height();
+    if (Grow == 0)
+        return;
+    const int Below = Infos->geometry().bottom();
+    for (QWidget *Child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (Child != Infos && Child->y() > Below)
+            Child->move(Child->x(), Child->y() + Grow);
+    Infos->resize(Infos->width(), Needed);
+    setFixedSize(width(), height() + Grow);
+}
+
+// A text put into the status line while the window is shown asks for a new layout.
+bool TConnexion::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        FitStatusLine();
+    return QDialog::event(event);
+}
+
+void TConnexion::showEvent(QShowEvent *event)
+{
+    FitStatusLine();
+    QDialog::showEvent(event);
 }
 
 bool TConnexion::eventFilter(QObject *watched, QEvent *event)

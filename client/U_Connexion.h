@@ -31,8 +31,16 @@ public:
     void PasseExit();
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // The status line wraps a long text and grows, with the window, to show all of it.
+    void FitStatusLine();
+
+    int StatusLineHeight = 0;
 };
 
 extern QPointer<TConnexion> Connexion;

@@ -4,6 +4,7 @@
 #include "FormPlacement.h"
 #include "Modal.h"
 #include "PNXSocket.h"
+#include "U_Chat.h"
 
 #include <limits>
 
@@ -12,9 +13,7 @@ QPointer<TEcrireOptions> EcrireOptions;
 TEcrireOptions::TEcrireOptions(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    SetDialogBorder(this, TBorderIcons::CloseBox);
     CentreOnScreen(this);
     Message->setMaxLength(std::numeric_limits<int>::max()); // no limit of its own
     connect(OK, &QPushButton::clicked, this, &TEcrireOptions::OKClick);
@@ -36,18 +35,20 @@ void TEcrireOptions::OKClick()
 {
     if (Message->text().isEmpty())
         return;
+    std::function<bool()> Request;
     if (AuxMods->isChecked())
-        ChatLink->WriteMods(Message->text());
-    if (AuxAdmins->isChecked())
-        ChatLink->WriteAdmins(Message->text());
-    if (!ATous->isChecked()) {
-        done(mrOk);
-        return;
-    }
-    if (!ConfirmForEverybody())
+        Request = [this] { return ChatLink->WriteMods(Message->text()); };
+    else if (AuxAdmins->isChecked())
+        Request = [this] { return ChatLink->WriteAdmins(Message->text()); };
+    else if (ConfirmForEverybody())
+        Request = [this] { return ChatLink->WriteInfos(Message->text()); };
+    else
         return; // the dialog stays open with its text
-    ChatLink->WriteInfos(Message->text());
-    done(mrOk);
+    // A line that did not go out keeps the dialog open with its text, to send again.
+    if (SendOrTell(Request, this, windowTitle(),
+                   QStringLiteral("Le message n'a pas pu être envoyé : la connexion avec le "
+                                  "serveur est interrompue.")))
+        done(mrOk);
 }
 
 bool TEcrireOptions::ConfirmForEverybody()

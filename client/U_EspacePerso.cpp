@@ -19,9 +19,7 @@ constexpr int ProfileMax = 512;
 TEspacePerso::TEspacePerso(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    SetDialogBorder(this, TBorderIcons::CloseBox);
     CentreOnScreen(this);
     SexeItems->setId(SexeHomme, 0);
     SexeItems->setId(SexeFemme, 1);

@@ -11,9 +11,7 @@ QPointer<TInscription> Inscription;
 TInscription::TInscription(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    SetDialogBorder(this, TBorderIcons::CloseBox);
     CentreOnScreen(this);
     connect(OK, &QPushButton::clicked, this, &TInscription::OKClick);
     connect(Annuler, &QPushButton::clicked, this, &QDialog::reject);

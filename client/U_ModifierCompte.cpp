@@ -12,9 +12,7 @@ QPointer<TModifierCompte> ModifierCompte;
 TModifierCompte::TModifierCompte(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    SetDialogBorder(this, TBorderIcons::CloseBox);
     CentreOnScreen(this);
     // Ticking or unticking from the program runs the handlers too.
     connect(ChangerPseudo, &QCheckBox::toggled, this, &TModifierCompte::ChangerPseudoClick);

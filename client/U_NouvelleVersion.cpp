@@ -5,7 +5,6 @@
 #include "Modal.h"
 #include "Shell.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 QPointer<TNouvelleVersion> NouvelleVersion;
@@ -20,8 +19,7 @@ TNouvelleVersion::TNouvelleVersion(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
     // No button in the title bar: one of the two links has to be chosen.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(sizeHint().expandedTo(size()));
+    SetDialogBorder(this, TBorderIcons::None);
     CentreOnScreen(this);
     Telecharger->installEventFilter(this);
     Continuer->installEventFilter(this);
@@ -31,6 +29,8 @@ void TNouvelleVersion::TelechargerClick()
 {
     OpenWebAddress(DownloadPageAddress());
     TerminateProgram();
+    // Only reached where ending is hooked: the notice still ends without going on.
+    done(mrCancel);
 }
 
 void TNouvelleVersion::ContinuerClick()
@@ -54,11 +54,4 @@ bool TNouvelleVersion::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TNouvelleVersion::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
+void TNouvelleVersion::reject() {}

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 // Tells that a newer version exists: download it now (the program ends) or go on with this one.
+// It ends with the OK result only when the user goes on.
 class TNouvelleVersion : public QDialog, public Ui::TNouvelleVersion
 {
     Q_OBJECT
@@ -16,9 +17,12 @@ public:
     void TelechargerClick();
     void ContinuerClick();
 
+    // Neither Escape nor the window manager's close ends the notice: it has no close box, and
+    // one of its two links decides.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // The service's download page.

@@ -11,9 +11,7 @@ QPointer<TOptions> Options;
 TOptions::TOptions(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    SetDialogBorder(this, TBorderIcons::CloseBox);
     CentreOnScreen(this);
     // Selecting a choice from the program runs its handler too.
     connect(ConnDirecte, &QRadioButton::toggled, this, [this](bool On) {

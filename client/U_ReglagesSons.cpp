@@ -112,10 +112,7 @@ QString RefusedPathReason(const QString &Path)
 TReglagesSons::TReglagesSons(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
-    // A dialog border with the close box as its only button; not resizable.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(sizeHint().expandedTo(size()));
+    SetDialogBorder(this, TBorderIcons::CloseBox);
     CentreOnScreen(this);
     connect(ActiverSons, &QCheckBox::clicked, this, &TReglagesSons::ActiverSonsClick);
     connect(ListeSons, &QListWidget::itemSelectionChanged, this, &TReglagesSons::ListeSonsClick);

@@ -15,11 +15,10 @@ QPointer<TRepondeur> Repondeur;
 TRepondeur::TRepondeur(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    SetDialogBorder(this, TBorderIcons::CloseBox);
     CentreOnScreen(this);
     Message->lineEdit()->setMaxLength(std::numeric_limits<int>::max()); // no limit of its own
+    Message->lineEdit()->installEventFilter(this);
     connect(OK, &QPushButton::clicked, this, &TRepondeur::OKClick);
     connect(Annuler, &QPushButton::clicked, this, &TRepondeur::AnnulerClick);
 }
@@ -38,6 +37,20 @@ void TRepondeur::AnnulerClick()
     if (Chat)
         Chat->BoutonRepondeur->setChecked(false);
     done(mrCancel);
+}
+
+// Enter activates with the text shown, a completion offered inline included: the line would
+// otherwise keep the first Enter to accept that completion.
+bool TRepondeur::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Message->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int Key = static_cast<QKeyEvent *>(event)->key();
+        if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+            OK->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // Escape is the cancel button's key.

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -67,12 +68,27 @@ private:
 
 } // namespace
 
+// The program's own changes of the items or of the selection, which raise no OnClick.
+class TSortedListBox::TProgramChange
+{
+public:
+    explicit TProgramChange(TSortedListBox *List) : List(List) { ++List->ProgramChanges; }
+    ~TProgramChange() { --List->ProgramChanges; }
+    TProgramChange(const TProgramChange &) = delete;
+    TProgramChange &operator=(const TProgramChange &) = delete;
+
+private:
+    TSortedListBox *List;
+};
+
 TSortedListBox::TSortedListBox(QWidget *parent) : QListWidget(parent), Collator(CollationLocale())
 {
     Collator.setCaseSensitivity(Qt::CaseInsensitive);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     setItemDelegate(new TOwnerDrawDelegate(this));
+    connect(this, &QListWidget::itemSelectionChanged, this, &TSortedListBox::SelectionMoved);
+    connect(this, &QAbstractItemView::clicked, this, &TSortedListBox::ItemClicked);
 }
 
 TSortedListBox::~TSortedListBox() = default;
@@ -109,6 +125,7 @@ int TSortedListBox::InsertPlace(const QCollatorSortKey &Key, const QString &Text
 
 int TSortedListBox::Add(const QString &Text)
 {
+    const TProgramChange Change(this);
     const QCollatorSortKey Key = Collator.sortKey(Text);
     const int Place = InsertPlace(Key, Text);
     insertItem(Place, new TSortedItem(Text, Key));
@@ -117,18 +134,24 @@ int TSortedListBox::Add(const QString &Text)
 
 void TSortedListBox::Delete(int Index)
 {
-    const QListWidgetItem *Item = item(Index);
+    QListWidgetItem *Item = item(Index);
     if (!Item)
         return;
-    // Qt would select a neighbour in place of a deleted selected item; the program expects none.
-    const bool WasSelected = Item->isSelected();
+    const TProgramChange Change(this);
+    QListWidgetItem *Stays = SelectedItem() != Item ? SelectedItem() : nullptr;
+    // Qt hands the current place of a removed item on to a neighbour and selects that one.
+    const bool WasCurrent = currentItem() == Item;
+    if (WasCurrent)
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     delete takeItem(Index);
-    if (WasSelected)
-        clearSelection();
+    // The keyboard goes on from the item that stays selected.
+    if (WasCurrent && Stays)
+        setCurrentItem(Stays, QItemSelectionModel::NoUpdate);
 }
 
 void TSortedListBox::Clear()
 {
+    const TProgramChange Change(this);
     clear();
 }
 
@@ -143,14 +166,21 @@ QString TSortedListBox::ItemText(int Index) const
     return Item ? Item->text() : QString();
 }
 
-int TSortedListBox::ItemIndex() const
+QListWidgetItem *TSortedListBox::SelectedItem() const
 {
     const QList<QListWidgetItem *> Selected = selectedItems();
-    return Selected.isEmpty() ? -1 : row(Selected.first());
+    return Selected.isEmpty() ? nullptr : Selected.first();
+}
+
+int TSortedListBox::ItemIndex() const
+{
+    const QListWidgetItem *Selected = SelectedItem();
+    return Selected ? row(Selected) : -1;
 }
 
 void TSortedListBox::SetItemIndex(int Index)
 {
+    const TProgramChange Change(this);
     if (Index < 0 || Index >= count()) {
         clearSelection();
         return;
@@ -181,4 +211,34 @@ bool TSortedListBox::viewportEvent(QEvent *event)
         return true;
     }
     return QListWidget::viewportEvent(event);
+}
+
+void TSortedListBox::SelectionMoved()
+{
+    if (ProgramChanges > 0)
+        return;
+    if (MousePressed)
+        ClickRaised = true;
+    emit OnClick();
+}
+
+// A click that leaves the selection where it was is a click all the same, but a press that
+// already moved the selection has raised its OnClick.
+void TSortedListBox::ItemClicked()
+{
+    if (!ClickRaised)
+        emit OnClick();
+}
+
+void TSortedListBox::mousePressEvent(QMouseEvent *event)
+{
+    MousePressed = true;
+    ClickRaised = false;
+    QListWidget::mousePressEvent(event);
+}
+
+void TSortedListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListWidget::mouseReleaseEvent(event);
+    MousePressed = false;
 }

@@ -20,6 +20,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TOwnerDrawState)
 // The sorted owner-drawn list box: every added item goes to its place in ascending order of its
 // whole text, letter case ignored, in the user's collation; all items are ItemHeight pixels high
 // and painted by whoever handles OnDrawItem; the list has one hint for all its items.
+// Adding or deleting an item never moves the selection to another item, and OnClick follows the
+// user alone: a click on an item, and every selection the user moves by mouse or keyboard.
 class TSortedListBox : public QListWidget
 {
     Q_OBJECT
@@ -32,12 +34,13 @@ public:
 
     // Inserts Text at its sorted place and returns its index.
     int Add(const QString &Text);
+    // Deleting the selected item leaves nothing selected.
     void Delete(int Index);
     void Clear();
     int Count() const;
     QString ItemText(int Index) const;
 
-    // The selected item's index, -1 when nothing is selected.
+    // The selected item's index, -1 when nothing is selected. Setting it raises no OnClick.
     int ItemIndex() const;
     void SetItemIndex(int Index);
 
@@ -52,13 +55,27 @@ signals:
     // Paints item Index into Rect; Canvas already holds the list's font.
     void OnDrawItem(TSortedListBox *Control, int Index, QPainter *Canvas, const QRect &Rect,
                     TOwnerDrawState State);
+    // The user clicked an item or moved the selection (mouse press, drag, keyboard).
+    void OnClick();
 
 protected:
     bool viewportEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    class TProgramChange;
+
     int InsertPlace(const QCollatorSortKey &Key, const QString &Text) const;
+    QListWidgetItem *SelectedItem() const;
+    void SelectionMoved();
+    void ItemClicked();
 
     QCollator Collator;
     QString HintText;
+    // Above 0 while the program itself changes the items or the selection.
+    int ProgramChanges = 0;
+    bool MousePressed = false;
+    // The press under way already raised OnClick by moving the selection.
+    bool ClickRaised = false;
 };

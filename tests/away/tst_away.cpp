@@ -8,6 +8,7 @@
 #include "U_Chat.h"
 #include "U_Repondeur.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -15,6 +16,22 @@ namespace {
 const QString Caption = QStringLiteral("Parlenox 2.7 - Al");
 
 using Act = std::function<void(TRepondeur *)>;
+
+// Types Text into the window's message as the user does, in the focused window, then presses Key.
+Act Type(const QString &Text, Qt::Key Key)
+{
+    return [Text, Key](TRepondeur *R) {
+        R->show();
+        R->activateWindow();
+        if (!QTest::qWaitForWindowActive(R))
+            return;
+        QLineEdit *Edit = R->Message->lineEdit();
+        Edit->setFocus();
+        Edit->clear();
+        QTest::keyClicks(Edit, Text);
+        QTest::keyClick(Edit, Key, Key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    };
+}
 
 } // namespace
 
@@ -198,25 +215,28 @@ void TestAway::refusedWhilePending()
 
 void TestAway::answeringMachineWindow()
 {
-    F->Answers.expect([](QWidget *Window) {
+    QStringList Seen;
+    F->Answers.expect([&Seen](QWidget *Window) {
         auto *Dialog = qobject_cast<TRepondeur *>(Window);
-        if (!Dialog || Dialog != Repondeur || Dialog->parent() != Chat)
+        if (!Dialog)
             return int(mrCancel);
         QStringList Items;
         for (int I = 0; I < Dialog->Message->count(); ++I)
             Items << Dialog->Message->itemText(I);
-        const bool Defaults = Dialog->windowTitle() == QStringLiteral("Répondeur") &&
-                              Dialog->Message->currentText() == QStringLiteral("occupé") &&
-                              Items == QStringList{"occupé",    "revient dans quelques instants",
-                                                   "travaille", "mange",
-                                                   "téléphone", "dort",
-                                                   "absent"} &&
-                              !Dialog->ToujoursOQP->isChecked() && Dialog->OK->isDefault() &&
-                              Dialog->OK->text() == QStringLiteral("Activer");
-        return Defaults ? int(mrCancel) : int(mrNone);
+        Seen << (Dialog == Repondeur ? "the global" : "another window")
+             << (Dialog->parent() == Chat ? "owned by the main window" : "another owner")
+             << Dialog->windowTitle() << Dialog->Message->currentText() << Items.join(u'|')
+             << Dialog->ToujoursOQP->text()
+             << (Dialog->ToujoursOQP->isChecked() ? "ticked" : "unticked") << Dialog->OK->text()
+             << (Dialog->OK->isDefault() ? "default" : "not default") << Dialog->Annuler->text();
+        return int(mrCancel);
     });
     Chat->BoutonRepondeur->click();
-    QCOMPARE(F->Answers.shown().last().className, QStringLiteral("TRepondeur"));
+    QCOMPARE(Seen, (QStringList{"the global", "owned by the main window", "Répondeur", "occupé",
+                                "occupé|revient dans quelques instants|travaille|mange|"
+                                "téléphone|dort|absent",
+                                "Maintenir le répondeur même si je parle", "unticked", "Activer",
+                                "default", "Annuler"}));
     QVERIFY(Repondeur.isNull());
     QVERIFY(!Chat->BoutonRepondeur->isChecked());
 }
@@ -263,6 +283,14 @@ void TestAway::answeringMachine_data()
         QTest::keyClick(R->Message->lineEdit(), Qt::Key_Return);
     }) << QByteArrayList{Busy, Switch}
                                << true << false;
+    // The first Enter takes the offered completion and activates.
+    QTest::newRow("start of an offered message, Enter")
+        << Type(QStringLiteral("rev"), Qt::Key_Return)
+        << QByteArrayList{"AWAY\trevient dans quelques instants", Switch} << true << false;
+    QTest::newRow("Enter on the keypad") << Type(QStringLiteral("do"), Qt::Key_Enter)
+                                         << QByteArrayList{"AWAY\tdort", Switch} << true << false;
+    QTest::newRow("own text, Enter") << Type(QStringLiteral("en retard"), Qt::Key_Return)
+                                     << QByteArrayList{"AWAY\ten retard", Switch} << true << false;
     QTest::newRow("Annuler") << Act([](TRepondeur *R) { R->Annuler->click(); }) << QByteArrayList{}
                              << false << false;
     QTest::newRow("Escape") << Act([](TRepondeur *R) { QTest::keyClick(R, Qt::Key_Escape); })

@@ -12,6 +12,8 @@
 #include "U_NouvelleVersion.h"
 #include "U_Options.h"
 
+#include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -49,6 +51,8 @@ private slots:
 
     void createdWindowWaitsOneSecond()
     {
+        QElapsedTimer Since;
+        Since.start();
         openLoginWindow();
         QCOMPARE(Connexion->Infos->text(), QStringLiteral("Initialisation..."));
         QVERIFY(!Connexion->Entrer->isEnabled());
@@ -57,7 +61,12 @@ private slots:
         QVERIFY(Connexion->RetenterConnexion->isHidden());
         QVERIFY(Connexion->Timer->isActive());
         QCOMPARE(Connexion->Timer->interval(), 1000);
-        QVERIFY(!server->hasClient());
+        // The connection opens once, a second later (a coarse timer may fire 5 % early).
+        QTRY_VERIFY(server->hasClient());
+        QVERIFY2(Since.elapsed() >= 950, qPrintable(QString::number(Since.elapsed())));
+        QCOMPARE(Connexion->Infos->text(), QStringLiteral("Connexion à Bavardia..."));
+        QVERIFY(!Connexion->Timer->isActive());
+        QCOMPARE(server->connections(), 1);
     }
 
     void handshakeLinesInOrder()
@@ -115,6 +124,7 @@ private slots:
         }
     }
 
+    // The download ends the program there: nothing more is sent and no setting is written.
     void downloadEndsProgram()
     {
         script->handshake("3.0");
@@ -122,15 +132,50 @@ private slots:
         TerminateRecorder ends;
         ShellRecorder shell;
         answerer.expect([&](QWidget *window) {
-            qobject_cast<TNouvelleVersion *>(window)->TelechargerClick();
-            return int(mrOk);
+            auto *Notice = qobject_cast<TNouvelleVersion *>(window);
+            Notice->TelechargerClick();
+            return Notice->result();
         });
-        reachWelcome();
-        QCOMPARE(ends.count(), 1);
+        const QByteArray SettingsBefore = settings->rawBytes();
+        openLoginWindow();
+        Connexion->TimerTimer();
+        QVERIFY(script->greet());
+        QTRY_COMPARE(ends.count(), 1);
+        QVERIFY(WaitForClientLines(*server));
+        QCOMPARE(server->lines(), QByteArrayList({"PROTOCOL\t2.1", "QUERY\tparlenox"}));
+        QVERIFY(!Connexion->Entrer->isEnabled());
+        QCOMPARE(settings->rawBytes(), SettingsBefore);
         QCOMPARE(shell.urls().size(), 1);
         QCOMPARE(shell.urls().first().path(), QStringLiteral("/index.php"));
         QCOMPARE(shell.urls().first().query(), QStringLiteral("page=telecharger"));
         QCOMPARE(shell.urls().first().scheme(), QStringLiteral("http"));
+    }
+
+    // The notice has no close box: neither Escape nor the window manager's close ends it, and
+    // the user count waits for the choice.
+    void noticeWaitsForAChoice()
+    {
+        script->handshake("3.0");
+        ModalAnswerer answerer;
+        bool StillOpen = false;
+        bool CountAsked = true;
+        answerer.expect([&](QWidget *window) {
+            auto *Notice = qobject_cast<TNouvelleVersion *>(window);
+            Notice->show();
+            QTest::keyClick(Notice, Qt::Key_Escape);
+            const bool Closed = Notice->close();
+            QCloseEvent ByTheWindowManager;
+            QApplication::sendEvent(Notice, &ByTheWindowManager);
+            StillOpen = !Closed && !ByTheWindowManager.isAccepted() && Notice->isVisible() &&
+                        Notice->result() == mrNone;
+            CountAsked = server->lines().contains("QUERY\tusers");
+            Notice->ContinuerClick();
+            return Notice->result();
+        });
+        reachWelcome();
+        QVERIFY(StillOpen);
+        QVERIFY(!CountAsked);
+        QCOMPARE(server->lines().last(), QByteArray("QUERY\tusers"));
     }
 
     void welcomeText_data()
@@ -390,6 +435,63 @@ private slots:
         QVERIFY(Connexion->RetenterConnexion->isHidden());
         QVERIFY(secondScript.greet());
         QTRY_VERIFY(Connexion->Entrer->isEnabled());
+    }
+
+    // A reason longer than the line wraps and the window grows to show it whole, the controls
+    // below it moved down; a short text gives the window its design size back.
+    void longStatusReadInFull_data()
+    {
+        QTest::addColumn<bool>("greeting"); // refused at the greeting, else at the login
+        QTest::newRow("login refused") << false;
+        QTest::newRow("greeting refused") << true;
+    }
+
+    void longStatusReadInFull()
+    {
+        QFETCH(bool, greeting);
+        const QByteArray Reason =
+            "Votre pseudo doit faire entre 3 et 32 caract\xe8res et ne comporter que des "
+            "lettres, des chiffres, ainsi que les caract\xe8res - _ ' et .";
+        if (!greeting) {
+            script->handshake();
+            script->reply("LOGIN\tb\tsecret", {"NAK\t" + Reason});
+        }
+        openLoginWindow();
+        Connexion->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Connexion));
+        const QSize Design = Connexion->size();
+        QCOMPARE(Design, QSize(394, 232));
+        const int EntrerTop = Connexion->Entrer->y();
+        Connexion->TimerTimer();
+        if (greeting) {
+            QVERIFY(server->waitForClient());
+            server->sendLine("NAK\t" + Reason);
+        } else {
+            QVERIFY(script->greet());
+            QTRY_VERIFY(Connexion->Entrer->isEnabled());
+            logIn(QStringLiteral("b"), QStringLiteral("secret"));
+        }
+        const QString Text = QString::fromLatin1(Reason); // Latin-1 is Windows-1252 here
+        QTRY_COMPARE(Connexion->Infos->text(), Text);
+        QLabel *Line = Connexion->Infos;
+        QTRY_VERIFY(Line->height() >= Line->heightForWidth(Line->width()));
+        QVERIFY(Line->height() > 20);
+        QVERIFY(Line->wordWrap());
+        QCOMPARE(Connexion->width(), Design.width());
+        QCOMPARE(Connexion->height(), Design.height() + Line->height() - 20);
+        QCOMPARE(Connexion->Entrer->y(), EntrerTop + Line->height() - 20);
+        for (QWidget *Child :
+             Connexion->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            QVERIFY2(Connexion->rect().contains(Child->geometry()),
+                     qPrintable(Child->objectName()));
+            if (Child != Line && Child->y() > Line->y())
+                QVERIFY2(Child->y() > Line->geometry().bottom(), qPrintable(Child->objectName()));
+        }
+
+        Connexion->SetStatus(true, QStringLiteral("Bienvenue !"));
+        QCOMPARE(Connexion->size(), Design);
+        QCOMPARE(Line->height(), 20);
+        QCOMPARE(Connexion->Entrer->y(), EntrerTop);
     }
 
     void refusedGreetingThenClosedStaysSilent()

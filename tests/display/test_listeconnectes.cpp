@@ -27,8 +27,10 @@ class TestListeConnectes : public QObject
     // Paints item Index as the list would, into an image of the item's size.
     QImage Render(int Index, TOwnerDrawState State, bool Room = false)
     {
+        // A colour neither the list's background nor the selection's: whatever is not painted
+        // over shows.
         QImage Image(300, TSortedListBox::ItemHeight, QImage::Format_RGB32);
-        Image.fill(Qt::white);
+        Image.fill(Qt::cyan);
         QPainter Canvas(&Image);
         Canvas.setFont(List->font());
         const QRect Rect(0, 0, Image.width(), Image.height());
@@ -63,6 +65,10 @@ private slots:
         Font.setPixelSize(11);
         Font.setStyleStrategy(QFont::NoAntialias);
         List->setFont(Font);
+        // A background of its own, told apart from the image's and the selection's.
+        QPalette Palette = List->palette();
+        Palette.setColor(QPalette::Base, QColor(0xF0, 0xE8, 0xD8));
+        List->setPalette(Palette);
     }
 
     void cleanup()
@@ -339,6 +345,10 @@ private slots:
         List->Add(MakeRoomEntry("Accueil", ""));
         const QFontMetrics Metrics(List->font());
         const int NameEnd = 4 + Metrics.horizontalAdvance(QStringLiteral("Accueil"));
+        const QImage Unselected = Render(0, TOwnerDrawState(), true);
+        QCOMPARE(Unselected.pixelColor(1, 1), List->palette().color(QPalette::Base));
+        QCOMPARE(Unselected.pixelColor(Unselected.width() - 1, Unselected.height() - 1),
+                 List->palette().color(QPalette::Base));
         const QImage Image = Render(0, odSelected, true);
         QCOMPARE(Image.pixelColor(1, 1), ToQColor(0xFFC0C0));
         const QList<int> Name = ColumnsOf(Image, 0x000000);

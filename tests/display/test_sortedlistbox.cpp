@@ -1,6 +1,7 @@
 #include "SortedListBox.h"
 
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -18,6 +19,31 @@ class TestSortedListBox : public QObject
         for (int I = 0; I < List.Count(); ++I)
             Result << List.ItemText(I);
         return Result;
+    }
+
+    static QString Selected(const TSortedListBox &List)
+    {
+        return List.ItemIndex() < 0 ? QString() : List.ItemText(List.ItemIndex());
+    }
+
+    static void Select(TSortedListBox &List, const QString &Text)
+    {
+        List.SetItemIndex(int(Texts(List).indexOf(Text)));
+    }
+
+    // A shown list of four items, each of them 19 pixels high.
+    static void Fill(TSortedListBox &List)
+    {
+        for (const char *Text : {"b", "d", "f", "h"})
+            List.Add(QString::fromLatin1(Text));
+        List.resize(120, 100);
+        List.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&List));
+    }
+
+    static QPoint Centre(TSortedListBox &List, int Row)
+    {
+        return List.visualItemRect(List.item(Row)).center();
     }
 
 private slots:
@@ -92,6 +118,159 @@ private slots:
         QCOMPARE(List.ItemIndex(), -1);
         List.SetItemIndex(-1);
         QCOMPARE(List.ItemIndex(), -1);
+    }
+
+    // "+x" adds x, "-x" deletes the item x; after each event the selection is as listed.
+    void eventsLeaveTheSelection_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("nothing selected")
+            << "" << QStringList{"+a", "-b", "+z", "-d", "-z"} << QStringList{"", "", "", "", ""};
+        QTest::newRow("others added")
+            << "d" << QStringList{"+a", "+e", "+c", "+dd"} << QStringList{"d", "d", "d", "d"};
+        QTest::newRow("others removed")
+            << "d" << QStringList{"-b", "-f", "-h"} << QStringList{"d", "d", "d"};
+        QTest::newRow("selected removed, then its neighbours")
+            << "d" << QStringList{"-d", "-f", "-b"} << QStringList{"", "", ""};
+        QTest::newRow("selected put back, then a neighbour removed")
+            << "h" << QStringList{"-h", "+h", "-f", "-h"} << QStringList{"", "", "", ""};
+        QTest::newRow("first selected, the next removed")
+            << "b" << QStringList{"-d", "+c", "-c"} << QStringList{"b", "b", "b"};
+        QTest::newRow("last selected, the one before removed")
+            << "h" << QStringList{"-f", "-d"} << QStringList{"h", "h"};
+        QTest::newRow("only item removed") << "b" << QStringList{"-d", "-f", "-h", "-b", "+b"}
+                                           << QStringList{"b", "b", "b", "", ""};
+    }
+
+    void eventsLeaveTheSelection()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QStringList, events);
+        QFETCH(QStringList, after);
+        TSortedListBox List;
+        Fill(List);
+        List.setFocus();
+        Select(List, selected);
+        QSignalSpy Clicks(&List, &TSortedListBox::OnClick);
+        for (int I = 0; I < events.size(); ++I) {
+            const QString Text = events[I].mid(1);
+            if (events[I].startsWith(u'+'))
+                List.Add(Text);
+            else
+                List.Delete(int(Texts(List).indexOf(Text)));
+            QCOMPARE(Selected(List), after[I]);
+            QCOMPARE(List.selectedItems().size(), after[I].isEmpty() ? 0 : 1);
+        }
+        QCOMPARE(Clicks.count(), 0);
+    }
+
+    // After a removal the arrow keys go on from the item that stays selected.
+    void keyboardGoesOnFromTheSelection()
+    {
+        TSortedListBox List;
+        Fill(List);
+        Select(List, QStringLiteral("f"));
+        List.Delete(1);
+        QTest::keyClick(&List, Qt::Key_Down);
+        QCOMPARE(Selected(List), QStringLiteral("h"));
+        QTest::keyClick(&List, Qt::Key_Up);
+        QTest::keyClick(&List, Qt::Key_Up);
+        QCOMPARE(Selected(List), QStringLiteral("b"));
+    }
+
+    void userMovesRaiseOnClick_data()
+    {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("click") << "click 2"
+                               << ""
+                               << "f" << 1;
+        QTest::newRow("click on the selected item") << "click 1"
+                                                    << "d"
+                                                    << "d" << 1;
+        // Pressed on b, dragged over d, released on f.
+        QTest::newRow("press on one, release on another") << "drag 0 2"
+                                                          << ""
+                                                          << "f" << 3;
+        QTest::newRow("arrow down") << "key down"
+                                    << "d"
+                                    << "f" << 1;
+        QTest::newRow("arrow up") << "key up"
+                                  << "d"
+                                  << "b" << 1;
+        QTest::newRow("home") << "key home"
+                              << "f"
+                              << "b" << 1;
+        QTest::newRow("end") << "key end"
+                             << "b"
+                             << "h" << 1;
+        QTest::newRow("arrow at the end") << "key down"
+                                          << "h"
+                                          << "h" << 0;
+        QTest::newRow("program selects") << "select f"
+                                         << ""
+                                         << "f" << 0;
+        QTest::newRow("program adds") << "add c"
+                                      << "d"
+                                      << "d" << 0;
+        QTest::newRow("program deletes the selected") << "delete 1"
+                                                      << "d"
+                                                      << "" << 0;
+        QTest::newRow("program clears") << "clear"
+                                        << "d"
+                                        << "" << 0;
+    }
+
+    // Every OnClick finds the selection already where the user moved it.
+    void userMovesRaiseOnClick()
+    {
+        QFETCH(QString, act);
+        QFETCH(QString, selected);
+        QFETCH(QString, after);
+        QFETCH(int, clicks);
+        TSortedListBox List;
+        Fill(List);
+        Select(List, selected);
+        QStringList Seen;
+        connect(&List, &TSortedListBox::OnClick, &List, [&] { Seen << Selected(List); });
+
+        const QStringList Words = act.split(u' ');
+        QWidget *Area = List.viewport();
+        if (Words[0] == "click") {
+            QTest::mouseClick(Area, Qt::LeftButton, {}, Centre(List, Words[1].toInt()));
+        } else if (Words[0] == "drag") {
+            const QPoint From = Centre(List, Words[1].toInt());
+            const QPoint To = Centre(List, Words[2].toInt());
+            QTest::mousePress(Area, Qt::LeftButton, {}, From);
+            for (const QPoint At : {(From + To) / 2, To}) {
+                QMouseEvent Move(QEvent::MouseMove, At, Area->mapToGlobal(At), Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(Area, &Move);
+            }
+            QTest::mouseRelease(Area, Qt::LeftButton, {}, To);
+        } else if (Words[0] == "key") {
+            const QMap<QString, Qt::Key> Keys = {{"down", Qt::Key_Down},
+                                                 {"up", Qt::Key_Up},
+                                                 {"home", Qt::Key_Home},
+                                                 {"end", Qt::Key_End}};
+            QTest::keyClick(&List, Keys.value(Words[1]));
+        } else if (Words[0] == "select") {
+            Select(List, Words[1]);
+        } else if (Words[0] == "add") {
+            List.Add(Words[1]);
+        } else if (Words[0] == "delete") {
+            List.Delete(Words[1].toInt());
+        } else {
+            List.Clear();
+        }
+        QCOMPARE(Selected(List), after);
+        QCOMPARE(Seen.size(), clicks);
+        if (clicks > 0)
+            QCOMPARE(Seen.last(), after);
     }
 
     void oneHintForTheWholeList()

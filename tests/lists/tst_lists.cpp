@@ -304,7 +304,11 @@ void TestLists::selection()
 
     const int Index = IndexOfNick(nick);
     QVERIFY(Index >= 0);
-    Chat->LC_Generale->SetItemIndex(Index);
+    ShowQuietly(Chat->OngletListeConnectes);
+    QListWidget *List = Chat->LC_Generale;
+    const QPoint Entry = List->visualItemRect(List->item(Index)).center();
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Entry);
+    QCOMPARE(Chat->LC_Generale->ItemIndex(), Index);
     QString N, Status, Age, Category, Town, Room;
     SplitEntry(Chat->LC_Generale->ItemText(Index), N, Status, Age, Category, Town, Room);
     QCOMPARE(Status, QStringLiteral("N"));
@@ -315,7 +319,8 @@ void TestLists::selection()
     if (join)
         QCOMPARE(Sent([] { Chat->RejoindreConnecte->click(); }), QByteArrayList{joinLine});
 
-    Chat->LC_Generale->SetItemIndex(-1);
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, Qt::ControlModifier, Entry);
+    QCOMPARE(Chat->LC_Generale->ItemIndex(), -1);
     QVERIFY(Chat->LC_Generale->Hint().isEmpty());
     QVERIFY(!Chat->ProfilConnecte->isEnabled());
     QVERIFY(!Chat->DialoguerConnecte->isEnabled());

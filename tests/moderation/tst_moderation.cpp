@@ -323,23 +323,49 @@ void TestModeration::staffMessage_data()
     QTest::addColumn<QString>("audience");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("confirm"); // mrNone: no confirmation asked
+    QTest::addColumn<int>("link");
     QTest::addColumn<QByteArrayList>("sent");
     QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("told"); // the box that follows OK, the confirmation aside
+    const QString NotSent = QStringLiteral(
+        "Le message n'a pas pu être envoyé : la connexion avec le serveur est interrompue.");
     QTest::newRow("moderators") << "AuxMods"
-                                << "réunion" << int(mrNone)
-                                << QByteArrayList{"WRITE-MODS\tr\xe9union"} << true;
-    QTest::newRow("administrators")
-        << "AuxAdmins"
-        << "a" << int(mrNone) << QByteArrayList{"WRITE-ADMINS\ta"} << true;
-    QTest::newRow("everybody, yes")
+                                << "réunion" << int(mrNone) << int(TalkFixture::Up)
+                                << QByteArrayList{"WRITE-MODS\tr\xe9union"} << true << "";
+    QTest::newRow("administrators") << "AuxAdmins"
+                                    << "a" << int(mrNone) << int(TalkFixture::Up)
+                                    << QByteArrayList{"WRITE-ADMINS\ta"} << true << "";
+    QTest::newRow("everybody, yes") << "ATous"
+                                    << "Maintenance" << int(mrYes) << int(TalkFixture::Up)
+                                    << QByteArrayList{"WRITE-INFOS\tMaintenance"} << true << "";
+    QTest::newRow("everybody, no")
         << "ATous"
-        << "Maintenance" << int(mrYes) << QByteArrayList{"WRITE-INFOS\tMaintenance"} << true;
-    QTest::newRow("everybody, no") << "ATous"
-                                   << "Maintenance" << int(mrNo) << QByteArrayList{} << false;
+        << "Maintenance" << int(mrNo) << int(TalkFixture::Up) << QByteArrayList{} << false << "";
     QTest::newRow("empty text") << "AuxMods"
-                                << "" << int(mrNone) << QByteArrayList{} << false;
-    QTest::newRow("empty text, everybody") << "ATous"
-                                           << "" << int(mrNone) << QByteArrayList{} << false;
+                                << "" << int(mrNone) << int(TalkFixture::Up) << QByteArrayList{}
+                                << false << "";
+    QTest::newRow("empty text, everybody")
+        << "ATous"
+        << "" << int(mrNone) << int(TalkFixture::Up) << QByteArrayList{} << false << "";
+    // A line that did not go out keeps the dialog open with its text.
+    QTest::newRow("moderators, answer due")
+        << "AuxMods"
+        << "réunion" << int(mrNone) << int(TalkFixture::AnswerDue) << QByteArrayList{} << false
+        << Busy;
+    QTest::newRow("administrators, answer due")
+        << "AuxAdmins"
+        << "a" << int(mrNone) << int(TalkFixture::AnswerDue) << QByteArrayList{} << false << Busy;
+    QTest::newRow("everybody, yes, answer due")
+        << "ATous"
+        << "Maintenance" << int(mrYes) << int(TalkFixture::AnswerDue) << QByteArrayList{} << false
+        << Busy;
+    QTest::newRow("moderators, link down") << "AuxMods"
+                                           << "réunion" << int(mrNone) << int(TalkFixture::Down)
+                                           << QByteArrayList{} << false << NotSent;
+    QTest::newRow("everybody, yes, link down")
+        << "ATous"
+        << "Maintenance" << int(mrYes) << int(TalkFixture::Down) << QByteArrayList{} << false
+        << NotSent;
 }
 
 // The dialog is typed into and its OK clicked while it is up; when it stays open, it keeps the
@@ -349,12 +375,15 @@ void TestModeration::staffMessage()
     QFETCH(QString, audience);
     QFETCH(QString, text);
     QFETCH(int, confirm);
+    QFETCH(int, link);
     QFETCH(QByteArrayList, sent);
     QFETCH(bool, closed);
+    QFETCH(QString, told);
 
     int AfterOk = -1;
     QString KeptText;
     bool ConfirmAsItShould = confirm == mrNone;
+    bool ToldByTheDialog = told.isEmpty();
     F->Answers.expect([&](QWidget *Window) {
         auto *Dialog = qobject_cast<TEcrireOptions *>(Window);
         if (!Dialog || Dialog != EcrireOptions || Dialog->windowTitle() != "Ecrire dans Options" ||
@@ -373,6 +402,16 @@ void TestModeration::staffMessage()
                     Question->text().startsWith("Ecrire dans Options pour tout le monde");
                 return confirm;
             });
+        if (!told.isEmpty())
+            F->Answers.expect([&, Dialog](QWidget *Box) {
+                auto *Told = qobject_cast<QMessageBox *>(Box);
+                ToldByTheDialog = Told && Told->text() == told &&
+                                  (link == TalkFixture::AnswerDue ||
+                                   (Told->parentWidget() == Dialog &&
+                                    Told->windowTitle() == Dialog->windowTitle() &&
+                                    Told->icon() == QMessageBox::Warning));
+                return int(mrOk);
+            });
         Dialog->OK->click();
         AfterOk = Dialog->result();
         KeptText = Dialog->Message->text();
@@ -380,9 +419,12 @@ void TestModeration::staffMessage()
             Dialog->Annuler->click();
         return Dialog->result();
     });
-    const QByteArrayList Lines = F->SentBy([] { Chat->EcrireMessage->click(); });
+    const QByteArrayList Lines =
+        F->SentWith(TalkFixture::TLink(link), [] { Chat->EcrireMessage->click(); });
+    QCOMPARE(F->Answers.pending(), 0);
     QCOMPARE(Lines, sent);
     QVERIFY(ConfirmAsItShould);
+    QVERIFY(ToldByTheDialog);
     QCOMPARE(AfterOk, closed ? int(mrOk) : int(mrNone));
     QCOMPARE(KeptText, text);
     QVERIFY(!EcrireOptions); // freed once its run is over

@@ -296,24 +296,32 @@ void TestRoomButtons::nothingSelectedSendsNothing()
 void TestRoomButtons::alarm_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("pending");
+    QTest::addColumn<int>("link");
     QTest::addColumn<QByteArrayList>("sent");
     QTest::addColumn<QStringList>("after");
     const QString Sent = QStringLiteral("Alarme:Alerte envoyée.");
     const QString Busy =
         QStringLiteral("Avertissement:Pas si vite ! Attendez que le serveur réponde !");
-    QTest::newRow("yes") << int(mrYes) << false << QByteArrayList{"ALARM"} << QStringList{Sent};
-    QTest::newRow("no") << int(mrNo) << false << QByteArrayList{} << QStringList{};
-    QTest::newRow("closed") << int(mrCancel) << false << QByteArrayList{} << QStringList{};
-    // The notice follows even when the guard dropped the line.
+    const QString NotSent = QStringLiteral("Alarme:L'alerte n'a pas pu être envoyée : la "
+                                           "connexion avec le serveur est interrompue.");
+    QTest::newRow("yes") << int(mrYes) << int(TalkFixture::Up) << QByteArrayList{"ALARM"}
+                         << QStringList{Sent};
+    QTest::newRow("no") << int(mrNo) << int(TalkFixture::Up) << QByteArrayList{} << QStringList{};
+    QTest::newRow("closed") << int(mrCancel) << int(TalkFixture::Up) << QByteArrayList{}
+                            << QStringList{};
+    // The guard's own warning tells that nothing went out.
     QTest::newRow("yes while an answer is due")
-        << int(mrYes) << true << QByteArrayList{} << QStringList{Busy, Sent};
+        << int(mrYes) << int(TalkFixture::AnswerDue) << QByteArrayList{} << QStringList{Busy};
+    QTest::newRow("yes with the link down")
+        << int(mrYes) << int(TalkFixture::Down) << QByteArrayList{} << QStringList{NotSent};
+    QTest::newRow("no with the link down")
+        << int(mrNo) << int(TalkFixture::Down) << QByteArrayList{} << QStringList{};
 }
 
 void TestRoomButtons::alarm()
 {
     QFETCH(int, answer);
-    QFETCH(bool, pending);
+    QFETCH(int, link);
     QFETCH(QByteArrayList, sent);
     QFETCH(QStringList, after);
     const QString Question =
@@ -330,11 +338,15 @@ void TestRoomButtons::alarm()
                           Box->defaultButton()->text() == QStringLiteral("&Non");
         return answer;
     });
-    F->Answers.answerAll([](QWidget *) { return int(mrOk); });
+    QList<QMessageBox::Icon> Icons;
+    F->Answers.answerAll([&Icons](QWidget *Window) {
+        if (auto *Box = qobject_cast<QMessageBox *>(Window); Box && Box->parentWidget() == Chat)
+            Icons.append(Box->icon());
+        return int(mrOk);
+    });
     const qsizetype Before = F->Answers.shown().size();
-    ChatLink->AwaitingInfo = pending;
-    const QByteArrayList Lines = F->SentBy([] { Chat->Alarme->click(); });
-    ChatLink->AwaitingInfo = false;
+    const QByteArrayList Lines =
+        F->SentWith(TalkFixture::TLink(link), [] { Chat->Alarme->click(); });
     F->Answers.answerAll(nullptr);
     QVERIFY(AskedAsItShould);
     QCOMPARE(Lines, sent);
@@ -343,6 +355,9 @@ void TestRoomButtons::alarm()
     for (const ModalAnswerer::Shown &Window : F->Answers.shown().mid(Before + 1))
         Shown.append(Window.title + QLatin1Char(':') + Window.text);
     QCOMPARE(Shown, after);
+    if (!after.isEmpty() && after.first().startsWith(QStringLiteral("Alarme:")))
+        QCOMPARE(Icons, QList<QMessageBox::Icon>{link == TalkFixture::Up ? QMessageBox::Information
+                                                                         : QMessageBox::Warning});
 }
 
 void TestRoomButtons::refuserPv()

@@ -109,6 +109,7 @@ private slots:
     void fontChosen();
     void fontDialogCancelled();
     void soundSettings();
+    void optionsTabLayout();
     void save_data();
     void save();
     void saveTextThenRtf();
@@ -263,17 +264,67 @@ void TestOptions::fontDialogCancelled()
 
 void TestOptions::soundSettings()
 {
+    // Opened without an owner, from the settings as they stand (sounds are on).
     QPointer<TReglagesSons> Opened;
+    bool Owned = true;
+    bool Ticked = false;
     F->Answers.expect([&](QWidget *Window) {
         Opened = qobject_cast<TReglagesSons *>(Window);
-        return Opened && !Opened->parentWidget() && Opened->ActiverSons->isChecked()
-                   ? int(mrOk)
-                   : int(mrCancel);
+        if (!Opened)
+            return int(mrCancel);
+        Owned = Opened->parent() != nullptr;
+        Ticked = Opened->ActiverSons->isChecked();
+        return int(mrOk);
     });
     Chat->ReglerSons->click();
     QCOMPARE(F->Answers.pending(), 0);
     QCOMPARE(F->Answers.shown().last().className, QStringLiteral("TReglagesSons"));
-    QVERIFY(Opened.isNull());
+    QVERIFY(!Owned);
+    QVERIFY(Ticked);
+    QVERIFY(Opened.isNull()); // freed once its run is over
+}
+
+// At the window's design size the tab holds the information group on the left and the advanced
+// functions against the right edge, as the layout gives them.
+void TestOptions::optionsTabLayout()
+{
+    QCOMPARE(Chat->size(), QSize(692, 393));
+    Chat->ShowTab(Chat->OngletOptions);
+    QWidget *Page = Chat->OngletOptions;
+    const auto Place = [](const QWidget *Widget, const QWidget *In) {
+        return QRect(Widget->mapTo(In, QPoint(0, 0)), Widget->size());
+    };
+    QTRY_COMPARE(Place(Chat->MsgInfosGroup, Page), QRect(8, 16, 450, 320));
+    QCOMPARE(Place(Chat->FctAvGroup, Page), QRect(470, 16, 190, 265));
+    QCOMPARE(Place(Chat->Infos, Chat->MsgInfosGroup), QRect(16, 32, 418, 239));
+    QCOMPARE(Place(Chat->EnregistrerInfos, Chat->MsgInfosGroup), QRect(373, 282, 27, 27));
+    QCOMPARE(Place(Chat->NettoyerInfos, Chat->MsgInfosGroup), QRect(407, 282, 27, 27));
+    int Top = 22;
+    for (QToolButton *Button :
+         {Chat->AutoAway, Chat->Notifs, Chat->Heure, Chat->Brouillon, Chat->ToujoursVisible,
+          Chat->NouveauTheme, Chat->ChangerPolice, Chat->ReglerSons}) {
+        QCOMPARE(Place(Button, Chat->FctAvGroup), QRect(16, Top, 160, 25));
+        Top += 30;
+    }
+    // The administrators' controls take their places without moving the rest.
+    for (QWidget *Control :
+         {(QWidget *)Chat->EcrireMessage, (QWidget *)Chat->Visibilite, (QWidget *)Chat->Console})
+        Control->show();
+    QTRY_COMPARE(Place(Chat->EcrireMessage, Chat->MsgInfosGroup), QRect(16, 282, 146, 27));
+    QCOMPARE(Place(Chat->Visibilite, Chat->MsgInfosGroup).left(), 224);
+    QCOMPARE(Place(Chat->MsgInfosGroup, Page), QRect(8, 16, 450, 320));
+    QCOMPARE(Place(Chat->FctAvGroup, Page), QRect(470, 16, 190, 265));
+    for (QWidget *Control :
+         {(QWidget *)Chat->EcrireMessage, (QWidget *)Chat->Visibilite, (QWidget *)Chat->Console})
+        Control->hide();
+
+    // Grown, the information group takes the room and the advanced functions keep to the right.
+    Chat->resize(792, 453);
+    QTRY_COMPARE(Place(Chat->MsgInfosGroup, Page), QRect(8, 16, 550, 380));
+    QCOMPARE(Place(Chat->FctAvGroup, Page), QRect(570, 16, 190, 265));
+    Chat->resize(692, 393);
+    QTRY_COMPARE(Place(Chat->MsgInfosGroup, Page), QRect(8, 16, 450, 320));
+    Chat->ShowTab(Chat->OngletSalon);
 }
 
 void TestOptions::save_data()

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -72,6 +73,7 @@ private slots:
     void closing();
     void pathThatCannotBeStored_data();
     void pathThatCannotBeStored();
+    void layout();
 };
 
 void TestReglagesSons::playsOnlyWhenOnWithAFile_data()
@@ -326,6 +328,26 @@ void TestReglagesSons::pathThatCannotBeStored()
     QCOMPARE(Settings->rawBytes(), Before);
     QCOMPARE(Window.ListeSons->item(2)->text(), QStringLiteral("Message en privé - (aucun son)"));
     QCOMPARE(Buttons(Window), QStringLiteral("010"));
+}
+
+// The window's client area and its controls where the layout puts them; it cannot be resized.
+void TestReglagesSons::layout()
+{
+    TReglagesSons Window;
+    Window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Window));
+    QCOMPARE(Window.size(), QSize(376, 179));
+    QCOMPARE(Window.minimumSize(), Window.maximumSize());
+    QCOMPARE(Window.ActiverSons->geometry(), QRect(24, 8, 113, 17));
+    QCOMPARE(Window.ListeSons->geometry(), QRect(8, 32, 361, 97));
+    int Left = 30;
+    for (const QPushButton *Button :
+         {Window.Jouer, Window.Associer, Window.Dissocier, Window.Fermer}) {
+        QCOMPARE(Button->geometry(), QRect(Left, 144, 75, 25));
+        Left += 80;
+    }
+    // All seven lines fit without scrolling sideways.
+    QVERIFY(!Window.ListeSons->horizontalScrollBar()->isVisible());
 }
 
 QTEST_MAIN(TestReglagesSons)

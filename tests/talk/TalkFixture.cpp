@@ -66,6 +66,21 @@ bool TalkFixture::Connect()
     return true;
 }
 
+bool TalkFixture::LoseLink()
+{
+    Server.closeClient();
+    return waitUntil([] { return !ChatLink->Connected; });
+}
+
+bool TalkFixture::Restore()
+{
+    if (!Connect())
+        return false;
+    Chat->EnableLinkControls(true);
+    Chat->ShowTab(Chat->OngletSalon);
+    return true;
+}
+
 void TalkFixture::Reset()
 {
     while (!PvTabs.isEmpty())
@@ -127,6 +142,22 @@ QByteArrayList TalkFixture::SentBy(const std::function<void()> &Action)
         return {};
     QByteArrayList Lines = Server.lines();
     Lines.removeLast();
+    return Lines;
+}
+
+QByteArrayList TalkFixture::SentWith(TLink Link, const std::function<void()> &Action)
+{
+    if (Link == Down) {
+        if (!LoseLink())
+            return {"the link stayed up"};
+        Action();
+        if (!Restore())
+            return {"the link did not come back"};
+        return SentBy([] {});
+    }
+    ChatLink->AwaitingInfo = Link == AnswerDue;
+    const QByteArrayList Lines = SentBy(Action);
+    ChatLink->AwaitingInfo = false;
     return Lines;
 }
 

@@ -32,6 +32,10 @@ public:
 
     // Connects ChatLink to Server as after the login: connected, no answer due.
     bool Connect();
+    // The server drops the link, as a lost connection does; Restore() connects again and gives
+    // the window back its controls and its room tab.
+    bool LoseLink();
+    bool Restore();
     // Back to the room tab with nothing open, marked, listed or written; own nick "Al".
     void Reset();
     // One server line, TAB-separated, handed to the dispatcher as the transport would.
@@ -40,6 +44,14 @@ public:
     bool WaitForMarker();
     // The lines that Action makes the client send (empty when it sends nothing).
     QByteArrayList SentBy(const std::function<void()> &Action);
+    // How the link stands while an action runs.
+    enum TLink
+    {
+        Up,
+        AnswerDue, // up, with an answer still due
+        Down,      // lost; restored once the action is over
+    };
+    QByteArrayList SentWith(TLink Link, const std::function<void()> &Action);
     // Types Line into the input line and presses Enter.
     static void Type(const QString &Line);
 };
