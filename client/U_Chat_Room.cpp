@@ -154,7 +154,9 @@ void TChat::InfoMessage(const QString &Text)
 
 void TChat::LC_SalonClick()
 {
-    LigneSaisie->setFocus();
+    // Arrow keys walk the list; a click sends the user back to typing.
+    if (!LC_Salon->MovedByKeyboard())
+        LigneSaisie->setFocus();
     RefreshRoomButtons();
     if (LC_Salon->ItemIndex() < 0)
         return;

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -228,6 +229,12 @@ void TSortedListBox::ItemClicked()
 {
     if (!ClickRaised)
         emit OnClick();
+}
+
+void TSortedListBox::keyPressEvent(QKeyEvent *event)
+{
+    const QScopedValueRollback Moving(KeyMoving, true);
+    QListWidget::keyPressEvent(event);
 }
 
 void TSortedListBox::mousePressEvent(QMouseEvent *event)

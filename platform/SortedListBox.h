@@ -48,6 +48,9 @@ public:
     QString Hint() const;
     void SetHint(const QString &Hint);
 
+    // True while a key the user pressed moves the selection: the list keeps the keyboard.
+    bool MovedByKeyboard() const { return KeyMoving; }
+
     // Order of two item texts as the list sorts them: negative, 0 (same text) or positive.
     int CompareTexts(const QString &A, const QString &B) const;
 
@@ -62,6 +65,7 @@ protected:
     bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     class TProgramChange;
@@ -78,4 +82,5 @@ private:
     bool MousePressed = false;
     // The press under way already raised OnClick by moving the selection.
     bool ClickRaised = false;
+    bool KeyMoving = false;
 };

@@ -7,6 +7,7 @@
 #include "PNXSocket.h"
 #include "U_Chat.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -74,6 +75,7 @@ private slots:
 
     void moves_data();
     void moves();
+    void arrowsKeepTheList();
 };
 
 // The room lists Eve, Dan, Bob, Al, Cid and Fay in that order; the user is Al, an administrator.
@@ -149,6 +151,22 @@ void TestMemberSelection::moves()
         QCOMPARE(F->SentBy([Button] { Button->click(); }), QByteArrayList{Line});
         QCOMPARE(GetSelectedNick(List), after);
     }
+}
+
+// Walking the list with the arrows does not send the keyboard to the input line at each step.
+void TestMemberSelection::arrowsKeepTheList()
+{
+    TSortedListBox *List = Chat->LC_Salon;
+    Chat->show();
+    QApplication::setActiveWindow(Chat);
+    List->setFocus();
+    QTRY_VERIFY(List->hasFocus());
+    for (int Step = 0; Step < 3; ++Step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    // From Eve, the current item of a list with no selection, three steps down.
+    QCOMPARE(GetSelectedNick(List), QStringLiteral("Al"));
+    QVERIFY(List->hasFocus());
+    QCOMPARE(Chat->LigneSaisie->text(), QStringLiteral("Al> "));
 }
 
 QTEST_MAIN(TestMemberSelection)
