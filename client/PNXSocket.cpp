@@ -70,10 +70,16 @@ bool TPNXSocket::IsModerator() const
 
 // ---- Requests that remember what they send
 
+// Kept as they go out, so that the own nick and the re-login match what the server knows.
+void TPNXSocket::RememberAccount(const QString &Nick, const QString &Password)
+{
+    this->Nick = OneLineField(Nick);
+    this->Password = OneLineField(Password);
+}
+
 bool TPNXSocket::Register(const QString &Nick, const QString &Password)
 {
-    this->Nick = Nick;
-    this->Password = Password;
+    RememberAccount(Nick, Password);
     const bool Sent = TPNXSocketAbstract::Register(Nick, Password);
     WatchAnswer();
     return Sent;
@@ -81,8 +87,7 @@ bool TPNXSocket::Register(const QString &Nick, const QString &Password)
 
 bool TPNXSocket::Login(const QString &Nick, const QString &Password)
 {
-    this->Nick = Nick;
-    this->Password = Password;
+    RememberAccount(Nick, Password);
     const bool Sent = TPNXSocketAbstract::Login(Nick, Password);
     WatchAnswer();
     return Sent;
@@ -94,7 +99,7 @@ bool TPNXSocket::SetNick(const QString &NewNick)
 {
     const bool Sent = TPNXSocketAbstract::SetNick(NewNick);
     if (Sent)
-        this->NewNick = NewNick;
+        this->NewNick = OneLineField(NewNick);
     WatchAnswer();
     return Sent;
 }
@@ -103,7 +108,7 @@ bool TPNXSocket::SetPassword(const QString &NewPassword)
 {
     const bool Sent = TPNXSocketAbstract::SetPassword(NewPassword);
     if (Sent)
-        this->NewPassword = NewPassword;
+        this->NewPassword = OneLineField(NewPassword);
     WatchAnswer();
     return Sent;
 }

@@ -123,6 +123,7 @@ protected:
     void InternalError(const TCommBloc &Bloc) override;
 
 private:
+    void RememberAccount(const QString &Nick, const QString &Password);
     // Keeps the deadline running while the login stage or an attempt waits for an answer.
     void WatchAnswer();
     bool CanSendNow() const;

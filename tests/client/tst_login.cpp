@@ -238,6 +238,16 @@ private slots:
         QCOMPARE(server->lines().size(), sent);
     }
 
+    // A pasted TAB goes out as a space; the own nick is the one the server got.
+    void nickKeptAsItWentOut()
+    {
+        script->handshake();
+        reachWelcome();
+        logIn(QStringLiteral("bo\tb"), QStringLiteral("pw"));
+        QVERIFY(WaitForLine(*server, "LOGIN\tbo b\tpw"));
+        QCOMPARE(ChatLink->Nick, QStringLiteral("bo b"));
+    }
+
     void acceptedLoginWithoutPersonalSpace()
     {
         script->handshake();
