@@ -3,15 +3,23 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
+
+// A file system that cannot sync at all does not make the write fail; one that fails to is full
+// or broken.
+bool Synced(int Handle)
+{
+    return ::fsync(Handle) == 0 || errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
+}
 
 // QSaveFile::commit() renames even when its own last flush or sync failed, and a small write
 // only meets the disk at that flush: each step is therefore checked here, before the commit.
 bool AllOnDisk(QSaveFile &File, const QByteArray &Bytes)
 {
-    return File.write(Bytes) == Bytes.size() && File.flush() && ::fsync(File.handle()) == 0;
+    return File.write(Bytes) == Bytes.size() && File.flush() && Synced(File.handle());
 }
 
 } // namespace
