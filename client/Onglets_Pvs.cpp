@@ -32,8 +32,7 @@ void FitPvEdit(TPv *Pv)
 
 TPv *CreatePv(const QString &Nick)
 {
-    auto *Pv = new TPv;
-    Pv->Sheet = new TTabSheet(Chat);
+    auto *Pv = new TPv(new TTabSheet(Chat));
     Pv->TitleLabel = new QLabel(Pv->Sheet);
     Pv->RichEdit = new TPNXRichEdit(Pv->Sheet);
     PvTabs.append(Pv);
@@ -53,6 +52,15 @@ TPv *CreatePv(const QString &Nick)
 }
 
 } // namespace
+
+TPv::TPv(TTabSheet *Page) : QObject(Page), Sheet(Page) {}
+
+TPv::~TPv()
+{
+    PvTabs.removeOne(this);
+    NewTabs.removeAll(Sheet);
+    ImportantTabs.removeAll(Sheet);
+}
 
 void MarkTabNew(TTabSheet *Tab)
 {
@@ -121,13 +129,10 @@ void ClosePvTab(const QString &Nick)
     Chat->ShowTab(Chat->OngletSalon);
     TPv *Pv = FindOrCreatePv(Nick);
     PvTabs.removeOne(Pv);
-    // A page that is gone must not stay behind in the marks.
-    NewTabs.removeAll(Pv->Sheet);
-    ImportantTabs.removeAll(Pv->Sheet);
     delete Pv->RichEdit;
     delete Pv->TitleLabel;
+    // The record goes with its page, and the page out of the marks.
     delete Pv->Sheet;
-    delete Pv;
     Chat->ShowTab(Chat->OngletSalon);
     ClosingPv = false;
 }
@@ -163,6 +168,14 @@ void ResizePvEdits()
     for (TPv *Pv : PvTabs) {
         FitPvEdit(Pv);
         ScrollToEnd(Pv->RichEdit);
+    }
+}
+
+void ForgetTabMarks(const TPageControl *Pages)
+{
+    for (int Index = 0; Index < Pages->PageCount(); ++Index) {
+        NewTabs.removeAll(Pages->Page(Index));
+        ImportantTabs.removeAll(Pages->Page(Index));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "PageControl.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 class QLabel;
@@ -11,9 +12,14 @@ class QRect;
 class TPNXRichEdit;
 
 // One open private dialogue: its page, whose caption is the partner's nick, the title on it and
-// the pane of the conversation.
-struct TPv
+// the pane of the conversation. The record belongs to its page: it goes when the page goes,
+// whether the tab is closed or its main window is, and takes itself out of PvTabs.
+class TPv : public QObject
 {
+public:
+    explicit TPv(TTabSheet *Page);
+    ~TPv() override;
+
     TTabSheet *Sheet = nullptr;
     QLabel *TitleLabel = nullptr;
     TPNXRichEdit *RichEdit = nullptr;
@@ -41,3 +47,5 @@ void ShowPrivateMessage(const QString &Partner, const QString &Sender, const QSt
 void ShowPrivateNotice(const QString &Partner, const QString &Text);
 TPNXRichEdit *FindPvEdit(const QString &Nick);
 void ResizePvEdits();
+// A main window that goes takes its pages out of the marks.
+void ForgetTabMarks(const TPageControl *Pages);

@@ -80,12 +80,16 @@ TChat::TChat(QWidget *parent) : QWidget(parent), Timer(new QTimer(this))
     FormCreate();
 }
 
-// The window only goes with the process; tests make and drop several.
+// The window only goes with the process; tests make and drop several. Its private pages and their
+// records go with it, as children.
 TChat::~TChat()
 {
-    SetDisplayOptions({});
-    if (Chat == this)
+    ForgetTabMarks(Onglets);
+    // The line writers read the toggles of the window made last.
+    if (Chat == this) {
+        SetDisplayOptions({});
         Chat = nullptr;
+    }
 }
 
 void TChat::BuildMenus()
@@ -290,7 +294,9 @@ void TChat::resizeEvent(QResizeEvent *event)
 void TChat::FormResize()
 {
     update();
-    ResizePvEdits();
+    // The private pages are those of the main window, the one made last.
+    if (Chat == this)
+        ResizePvEdits();
 }
 
 // The two panels float over the pages, outside the window's layout.

@@ -9,13 +9,12 @@
 #include "PlainText.h"
 #include "RtfWriter.h"
 #include "U_ReglagesSons.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDialog>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTextDocument>
 
 namespace {
@@ -29,20 +28,24 @@ QByteArray PlainTextOf(const QTextDocument &Document)
     return Document.toPlainText().toUtf8();
 }
 
-// Written whole or not at all; an existing read-only file is not replaced.
-bool WriteFile(const QString &Path, const QByteArray &Bytes)
+// Written whole or not at all: a file that cannot be written keeps what it held, and the user is
+// told that nothing was saved.
+void SaveConversation(QWidget *Owner, const QString &Path, const QByteArray &Bytes)
 {
-    const QFileInfo Info(Path);
-    if (Info.exists() && !Info.isWritable())
-        return false;
-    QSaveFile File(Path);
-    if (!File.open(QIODevice::WriteOnly))
-        return false;
-    if (File.write(Bytes) != Bytes.size()) {
-        File.cancelWriting();
-        return false;
+    const QString Shown = QDir::toNativeSeparators(Path);
+    switch (WriteWholeFile(Path, Bytes)) {
+    case TWriteResult::Written:
+        return;
+    case TWriteResult::NotCreated:
+        MessageDlg(QStringLiteral("Impossible de créer le fichier ") + Shown + QLatin1Char('.'),
+                   mtError, mbOK, Owner);
+        return;
+    case TWriteResult::NotWritten:
+        MessageDlg(QStringLiteral("Impossible d'écrire le fichier ") + Shown +
+                       QStringLiteral(" : le disque est peut-être plein. Rien n'a été enregistré."),
+                   mtError, mbOK, Owner);
+        return;
     }
-    return File.commit();
 }
 
 } // namespace
@@ -210,10 +213,7 @@ void TChat::EnregistrerClick()
     const QTextDocument &Document = *Pane->document();
     const QByteArray Bytes =
         Dialog.selectedNameFilter() == TextFilter ? PlainTextOf(Document) : DocumentToRtf(Document);
-    if (!WriteFile(Path, Bytes))
-        MessageDlg(QStringLiteral("Impossible de créer le fichier ") +
-                       QDir::toNativeSeparators(Path) + QLatin1Char('.'),
-                   mtError, mbOK, this);
+    SaveConversation(this, Path, Bytes);
 }
 
 void TChat::NettoyerClick()

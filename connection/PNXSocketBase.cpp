@@ -10,6 +10,9 @@ const QString NoArg = QStringLiteral("\t");
 
 namespace {
 constexpr int FieldMax = 6;
+// Far above any line a server sends. Text without a line end beyond it comes from no chat
+// server: the connection is given up as lost rather than let the buffer grow without end.
+constexpr qsizetype RecvBufferMax = 4 * 1024 * 1024;
 const QString Unreachable = QStringLiteral("Serveur Bavardia injoignable");
 
 bool BreaksTheLine(QChar C)
@@ -124,6 +127,10 @@ void TPNXSocketBase::SocketRead()
     RecvBuffer.remove(0, RecvStart);
     ScanFrom -= RecvStart;
     RecvStart = 0;
+    if (RecvBuffer.size() > RecvBufferMax) {
+        ForgetReceived();
+        Disconnect();
+    }
 }
 
 void TPNXSocketBase::SocketError(int &ErrorCode)

@@ -53,7 +53,8 @@ public:
               const QString &A3 = NoArg, const QString &A4 = NoArg, const QString &A5 = NoArg);
     void Disconnect();
 
-    // The socket component's four events.
+    // The socket component's four events. A read that leaves more than a few MiB of text without
+    // a line end closes the connection, which then ends as any lost one does.
     void SocketConnect();
     void SocketDisconnect();
     void SocketRead();

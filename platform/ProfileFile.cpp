@@ -1,14 +1,22 @@
 #include "ProfileFile.h"
 
 #include "AnsiText.h"
+#include "WholeFile.h"
 
 #include <QByteArrayList>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QLockFile>
 #include <QStandardPaths>
+#include <QStringConverter>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QStringList>
 
 namespace {
+
+// How long a writer waits for another one to finish before giving up.
+constexpr int LockWaitMs = 5000;
 
 QString &profileFolder()
 {
@@ -16,127 +24,276 @@ QString &profileFolder()
     return folder;
 }
 
-// The file's lines without their line ends; an absent file has none.
-bool readLines(const QString &path, QByteArrayList &lines)
+enum class TEncoding
 {
-    QFile file(path);
-    if (!file.exists())
+    Ansi,
+    Utf8,
+    Utf16Le,
+    Utf16Be
+};
+
+// The file as its lines, each kept as its own bytes (written back unchanged unless replaced)
+// and as text (for finding names).
+struct TProfileText
+{
+    TEncoding Encoding = TEncoding::Ansi;
+    QByteArray Bom;
+    QByteArrayList Raw;
+    QStringList Lines;
+    // A last byte that ends no UTF-16 unit: it stays the file's last byte.
+    QByteArray Tail;
+};
+
+struct TBom
+{
+    TEncoding Encoding;
+    const char *Bytes;
+};
+
+constexpr TBom Boms[] = {{TEncoding::Utf8, "\xEF\xBB\xBF"},
+                         {TEncoding::Utf16Le, "\xFF\xFE"},
+                         {TEncoding::Utf16Be, "\xFE\xFF"}};
+
+// The text exactly as the bytes hold it: a byte-order mark inside a line is kept as a character.
+constexpr auto ExactFlags =
+    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
+QStringConverter::Encoding UnicodeOf(TEncoding Encoding)
+{
+    switch (Encoding) {
+    case TEncoding::Utf16Le:
+        return QStringConverter::Utf16LE;
+    case TEncoding::Utf16Be:
+        return QStringConverter::Utf16BE;
+    default:
+        return QStringConverter::Utf8;
+    }
+}
+
+QString Decode(TEncoding Encoding, QByteArrayView Bytes)
+{
+    if (Encoding == TEncoding::Ansi)
+        return FromAnsi(Bytes);
+    QStringDecoder Decoder(UnicodeOf(Encoding), ExactFlags);
+    return Decoder.decode(Bytes);
+}
+
+QByteArray Encode(TEncoding Encoding, const QString &Text)
+{
+    if (Encoding == TEncoding::Ansi)
+        return ToAnsi(Text);
+    QStringEncoder Encoder(UnicodeOf(Encoding), ExactFlags);
+    return Encoder.encode(Text);
+}
+
+// A name that the file cannot hold as it is would never be found again.
+bool Encodable(TEncoding Encoding, const QString &Text)
+{
+    return Decode(Encoding, Encode(Encoding, Text)) == Text;
+}
+
+int UnitSize(TEncoding Encoding)
+{
+    return Encoding == TEncoding::Utf16Le || Encoding == TEncoding::Utf16Be ? 2 : 1;
+}
+
+// The code unit at I: a byte, or a UTF-16 unit in the file's byte order.
+char16_t UnitAt(TEncoding Encoding, const QByteArray &Bytes, qsizetype I)
+{
+    const auto Byte = [&Bytes](qsizetype At) { return char16_t(uchar(Bytes[At])); };
+    if (Encoding == TEncoding::Utf16Le)
+        return char16_t(Byte(I) | Byte(I + 1) << 8);
+    if (Encoding == TEncoding::Utf16Be)
+        return char16_t(Byte(I) << 8 | Byte(I + 1));
+    return Byte(I);
+}
+
+// Lines end at CR LF, at LF or at CR alone; a last line without its end is a line too.
+void SplitLines(const QByteArray &Bytes, TProfileText &Text)
+{
+    const TEncoding Encoding = Text.Encoding;
+    const int Unit = UnitSize(Encoding);
+    const qsizetype Whole = Bytes.size() - Bytes.size() % Unit;
+    Text.Tail = Bytes.mid(Whole);
+    QByteArrayList &Lines = Text.Raw;
+    qsizetype Start = 0;
+    qsizetype I = 0;
+    while (I < Whole) {
+        const char16_t C = UnitAt(Encoding, Bytes, I);
+        I += Unit;
+        if (C != u'\r' && C != u'\n')
+            continue;
+        Lines.append(Bytes.mid(Start, I - Unit - Start));
+        if (C == u'\r' && I < Whole && UnitAt(Encoding, Bytes, I) == u'\n')
+            I += Unit;
+        Start = I;
+    }
+    if (Start < Whole)
+        Lines.append(Bytes.mid(Start, Whole - Start));
+}
+
+TProfileText ParseText(const QByteArray &Bytes)
+{
+    TProfileText Text;
+    for (const TBom &Bom : Boms) {
+        if (Bytes.startsWith(Bom.Bytes)) {
+            Text.Encoding = Bom.Encoding;
+            Text.Bom = Bom.Bytes;
+            break;
+        }
+    }
+    SplitLines(Bytes.mid(Text.Bom.size()), Text);
+    Text.Lines.reserve(Text.Raw.size());
+    for (const QByteArray &Line : Text.Raw)
+        Text.Lines.append(Decode(Text.Encoding, Line));
+    return Text;
+}
+
+QByteArray Serialize(const TProfileText &Text)
+{
+    const QByteArray LineEnd = Encode(Text.Encoding, QStringLiteral("\r\n"));
+    QByteArray Bytes = Text.Bom;
+    for (const QByteArray &Line : Text.Raw)
+        Bytes += Line + LineEnd;
+    return Bytes + Text.Tail;
+}
+
+// The file's bytes; an absent file has none. False when it is there but cannot be read whole.
+bool ReadBytes(const QString &Path, QByteArray &Bytes)
+{
+    QFile File(Path);
+    if (!File.exists())
         return true;
-    if (!file.open(QIODevice::ReadOnly))
+    if (!File.open(QIODevice::ReadOnly))
         return false;
-    lines = file.readAll().split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    for (QByteArray &line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-    }
-    return true;
+    Bytes = File.readAll();
+    return File.error() == QFileDevice::NoError;
 }
 
-bool writeLines(const QString &path, const QByteArrayList &lines)
+bool SameName(const QString &Written, const QString &Name)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const QByteArray &line : lines) {
-        file.write(line);
-        file.write("\r\n");
-    }
-    return file.commit();
+    return Written.trimmed().compare(Name.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-bool sameName(const QByteArray &bytes, const QString &name)
+// The name of a "[name]" line, or a null text when the line is no section header.
+QString SectionName(const QString &Line)
 {
-    return FromAnsi(bytes).trimmed().compare(name, Qt::CaseInsensitive) == 0;
-}
-
-// The name of a "[name]" line, or a null array when the line is no section header.
-QByteArray sectionName(const QByteArray &line)
-{
-    const QByteArray trimmed = line.trimmed();
-    if (!trimmed.startsWith('['))
+    const QString Trimmed = Line.trimmed();
+    if (!Trimmed.startsWith(u'['))
         return {};
-    const qsizetype end = trimmed.indexOf(']');
-    if (end < 0)
+    const qsizetype End = Trimmed.indexOf(u']');
+    if (End < 0)
         return {};
-    const QByteArray name = trimmed.mid(1, end - 1);
-    return name.isNull() ? QByteArray("") : name;
+    const QString Name = Trimmed.mid(1, End - 1);
+    return Name.isNull() ? QStringLiteral("") : Name;
 }
 
-bool isComment(const QByteArray &line)
+bool IsComment(const QString &Line)
 {
-    return line.trimmed().startsWith(';');
+    return Line.trimmed().startsWith(u';');
 }
 
 // The lines [begin, end) of a section's body; begin is -1 when the section is missing.
-struct SectionRange
+struct TSectionRange
 {
-    qsizetype begin = -1;
-    qsizetype end = -1;
+    qsizetype Begin = -1;
+    qsizetype End = -1;
 };
 
-SectionRange findSection(const QByteArrayList &lines, const QString &section)
+TSectionRange FindSection(const QStringList &Lines, const QString &Section)
 {
-    SectionRange range;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray name = sectionName(lines[i]);
-        if (name.isNull())
+    TSectionRange Range;
+    for (qsizetype I = 0; I < Lines.size(); ++I) {
+        const QString Name = SectionName(Lines[I]);
+        if (Name.isNull())
             continue;
-        if (range.begin >= 0) {
-            range.end = i;
-            return range;
+        if (Range.Begin >= 0) {
+            Range.End = I;
+            return Range;
         }
-        if (sameName(name, section))
-            range.begin = i + 1;
+        if (SameName(Name, Section))
+            Range.Begin = I + 1;
     }
-    range.end = lines.size();
-    return range;
+    Range.End = Lines.size();
+    return Range;
 }
 
 // The line of Key inside the section, or -1.
-qsizetype findKey(const QByteArrayList &lines, SectionRange range, const QString &key)
+qsizetype FindKey(const QStringList &Lines, TSectionRange Range, const QString &Key)
 {
-    for (qsizetype i = range.begin; i >= 0 && i < range.end; ++i) {
-        const qsizetype equals = lines[i].indexOf('=');
-        if (equals >= 0 && !isComment(lines[i]) && sameName(lines[i].left(equals), key))
-            return i;
+    for (qsizetype I = Range.Begin; I >= 0 && I < Range.End; ++I) {
+        const qsizetype Equals = Lines[I].indexOf(u'=');
+        if (Equals >= 0 && !IsComment(Lines[I]) && SameName(Lines[I].left(Equals), Key))
+            return I;
     }
     return -1;
 }
 
-bool isOneLine(const QString &text)
+bool IsOneLine(const QString &Text)
 {
-    return !text.contains(u'\r') && !text.contains(u'\n') && !text.contains(QChar(0));
+    return !Text.contains(u'\r') && !Text.contains(u'\n') && !Text.contains(QChar(0));
 }
 
 // A key must read back as itself: one line, no "=", not taken for a section or a comment.
-bool isUsableKey(const QString &key)
+bool IsUsableKey(const QString &Key)
 {
-    const QString name = key.trimmed();
-    return isOneLine(key) && !key.contains(u'=') && !name.isEmpty() && !name.startsWith(u'[') &&
-           !name.startsWith(u';');
+    const QString Name = Key.trimmed();
+    return IsOneLine(Key) && !Key.contains(u'=') && !Name.isEmpty() && !Name.startsWith(u'[') &&
+           !Name.startsWith(u';');
+}
+
+bool IsUsableSection(const QString &Section)
+{
+    return IsOneLine(Section) && !Section.contains(u']');
 }
 
 // A value that holds a line break keeps only its first line, so it cannot split the file's lines.
-QString firstLine(const QString &value)
+QString FirstLine(const QString &Value)
 {
-    qsizetype end = 0;
-    while (end < value.size() && value[end] != u'\r' && value[end] != u'\n' &&
-           value[end] != QChar(0))
-        ++end;
-    return value.left(end);
+    qsizetype End = 0;
+    while (End < Value.size() && Value[End] != u'\r' && Value[End] != u'\n' &&
+           Value[End] != QChar(0))
+        ++End;
+    return Value.left(End);
 }
 
 // Where a new key goes: after the section's last line that is not blank.
-qsizetype insertionPoint(const QByteArrayList &lines, SectionRange range)
+qsizetype InsertionPoint(const QStringList &Lines, TSectionRange Range)
 {
-    qsizetype at = range.end;
-    while (at > range.begin && lines[at - 1].trimmed().isEmpty())
-        --at;
-    return at;
+    qsizetype At = Range.End;
+    while (At > Range.Begin && Lines[At - 1].trimmed().isEmpty())
+        --At;
+    return At;
+}
+
+void InsertLine(TProfileText &Text, qsizetype At, const QString &Line)
+{
+    Text.Lines.insert(At, Line);
+    Text.Raw.insert(At, Encode(Text.Encoding, Line));
+}
+
+// False when the file's text cannot hold the names as they are written.
+bool StoreValue(TProfileText &Text, const QString &Section, const QString &Key,
+                const QString &Value)
+{
+    if (!Encodable(Text.Encoding, Section) || !Encodable(Text.Encoding, Key))
+        return false;
+    TSectionRange Range = FindSection(Text.Lines, Section);
+    if (Range.Begin < 0) {
+        if (!Text.Lines.isEmpty() && !Text.Lines.last().trimmed().isEmpty())
+            InsertLine(Text, Text.Lines.size(), QString());
+        InsertLine(Text, Text.Lines.size(), u'[' + Section + u']');
+        Range.Begin = Range.End = Text.Lines.size();
+    }
+    const QString Entry = Key + u'=' + FirstLine(Value);
+    const qsizetype At = FindKey(Text.Lines, Range, Key);
+    if (At < 0) {
+        InsertLine(Text, InsertionPoint(Text.Lines, Range), Entry);
+        return true;
+    }
+    Text.Lines[At] = Entry;
+    Text.Raw[At] = Encode(Text.Encoding, Entry);
+    return true;
 }
 
 } // namespace
@@ -155,40 +312,42 @@ void SetProfileFolder(const QString &Folder)
     profileFolder() = Folder;
 }
 
+// A writer replaces the file in one rename: a read without the lock sees it whole, old or new.
 QString GetPrivateProfileString(const QString &Section, const QString &Key, const QString &Default,
                                 const QString &FileName)
 {
-    QByteArrayList lines;
-    QString value = Default;
-    if (readLines(ProfileFilePath(FileName), lines)) {
-        const qsizetype at = findKey(lines, findSection(lines, Section), Key);
-        if (at >= 0)
-            value = FromAnsi(QByteArrayView(lines[at]).sliced(lines[at].indexOf('=') + 1));
+    QByteArray Bytes;
+    QString Value = Default;
+    if (ReadBytes(ProfileFilePath(FileName), Bytes)) {
+        const TProfileText Text = ParseText(Bytes);
+        const qsizetype At = FindKey(Text.Lines, FindSection(Text.Lines, Section), Key);
+        if (At >= 0)
+            Value = Text.Lines[At].mid(Text.Lines[At].indexOf(u'=') + 1);
     }
-    return value.left(ProfileValueMax);
+    return Value.left(ProfileValueMax);
 }
 
 bool WritePrivateProfileString(const QString &Section, const QString &Key, const QString &Value,
                                const QString &FileName)
 {
-    if (!isOneLine(Section) || Section.contains(u']') || !isUsableKey(Key))
+    if (!IsUsableSection(Section) || !IsUsableKey(Key))
         return false;
-    const QString path = ProfileFilePath(FileName);
-    QByteArrayList lines;
-    if (!readLines(path, lines))
+    const QString Path = ProfileFilePath(FileName);
+    if (!QDir().mkpath(QFileInfo(Path).absolutePath()))
         return false;
-    const QByteArray entry = ToAnsi(Key) + '=' + ToAnsi(firstLine(Value));
-    SectionRange range = findSection(lines, Section);
-    if (range.begin < 0) {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines.append(QByteArray());
-        lines.append('[' + ToAnsi(Section) + ']');
-        range.begin = range.end = lines.size();
-    }
-    const qsizetype at = findKey(lines, range, Key);
-    if (at >= 0)
-        lines[at] = entry;
-    else
-        lines.insert(insertionPoint(lines, range), entry);
-    return writeLines(path, lines);
+    // Two programs changing the file at once would each write back what they read, and one of
+    // the two changes would be lost.
+    QLockFile Lock(Path + QStringLiteral(".lock"));
+    if (!Lock.tryLock(LockWaitMs))
+        return false;
+    QByteArray Before;
+    if (!ReadBytes(Path, Before))
+        return false;
+    TProfileText Text = ParseText(Before);
+    if (!StoreValue(Text, Section, Key, Value))
+        return false;
+    const QByteArray After = Serialize(Text);
+    if (After == Before)
+        return true;
+    return WriteWholeFile(Path, After) == TWriteResult::Written;
 }

@@ -3,8 +3,11 @@
 #include <QString>
 
 // The private-profile functions: text values under keys in sections of an INI file that lies in
-// the user's configuration folder. Sections and keys are compared without letter case; the file
-// holds Windows-1252 bytes and CR LF line ends, and every write replaces it atomically.
+// the user's configuration folder. Section and key names are compared without letter case and
+// without the spaces around them. The file holds Windows-1252 bytes, or UTF-8 or UTF-16 text
+// when it starts with that byte-order mark, which it then keeps; lines may end in CR LF, LF or CR
+// and are written back with CR LF. Reads take no lock; writers take turns through a lock file
+// beside the settings file, and each write replaces the file whole or leaves it as it was.
 
 // At most this many characters of a value are read back.
 constexpr int ProfileValueMax = 255;
@@ -15,8 +18,9 @@ QString GetPrivateProfileString(const QString &Section, const QString &Key, cons
                                 const QString &FileName);
 
 // Stores Value under Key, creating the file and the section when missing. A value is one line:
-// only the text before its first line break (or zero character) is stored. False when the file
-// cannot be read or written, or when the section or key could not be one line of the file.
+// only the text before its first line break (or zero character) is stored. False, with the file
+// as it was, when the file cannot be read or written whole, when another writer keeps it locked,
+// or when the section or key could not be read back as written.
 bool WritePrivateProfileString(const QString &Section, const QString &Key, const QString &Value,
                                const QString &FileName);
 

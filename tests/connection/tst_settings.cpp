@@ -1,11 +1,30 @@
 // The settings store over the INI file, and the server endpoint it gives with "Proxy".
+#include "FileSizeLimit.h"
 #include "PNXOptions.h"
 #include "ProfileFile.h"
 #include "ServerAddress.h"
 #include "TempSettings.h"
 
+#include <QDir>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTest>
+
+namespace {
+
+const QString Section = QStringLiteral("Parlenox");
+const QString FileName = QStringLiteral("Quenterra.ini");
+
+// Text as a UTF-16 file holds it, its byte-order mark first.
+QByteArray Utf16(const QString &Text, bool LittleEndian)
+{
+    QStringEncoder Encoder(LittleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    return (LittleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) +
+           QByteArray(Encoder.encode(Text));
+}
+
+} // namespace
 
 class TestSettings : public QObject
 {
@@ -16,6 +35,11 @@ private slots:
     void read();
     void write_data();
     void write();
+    void writeTwiceChangesNothing_data();
+    void writeTwiceChangesNothing();
+    void nameTheFileCannotHoldIsRefused();
+    void failedWriteKeepsTheOldFile();
+    void twoWritersLoseNothing();
     void everyByteSurvives();
     void outsideTheCodePage_data();
     void outsideTheCodePage();
@@ -79,6 +103,33 @@ void TestSettings::read_data()
         << QByteArray("[Parlenox]\r\nSon=1\r\n[Autre]\r\nStyle=5\r\n") << "Style"
         << "0"
         << "0";
+    QTest::newRow("UTF-8 byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[Parlenox]\r\nTh\xC3\xA8me=Caf\xC3\xA9\r\n") << "Thème"
+        << ""
+        << "Café";
+    QTest::newRow("UTF-16 little-endian byte-order mark")
+        << Utf16("[Parlenox]\r\nThème=0\r\nPolice=Café €\r\n", true) << "Police"
+        << ""
+        << "Café €";
+    QTest::newRow("UTF-16 big-endian byte-order mark")
+        << Utf16("[Parlenox]\r\nThème=0\r\n", false) << "Thème"
+        << "1"
+        << "0";
+    QTest::newRow("CR line ends") << QByteArray("[Parlenox]\rStyle=3\rCouleur=4\r") << "Couleur"
+                                  << "0"
+                                  << "4";
+    QTest::newRow("mixed line ends, last line unended")
+        << QByteArray("[Parlenox]\r\nStyle=3\nCouleur=4\r\rSon=1") << "Son"
+        << "0"
+        << "1";
+    QTest::newRow("spaces around the names in the file")
+        << QByteArray("[ Parlenox ]\r\n  Police\t =Arial\r\n") << "Police"
+        << "Verdana"
+        << "Arial";
+    QTest::newRow("spaces around the name asked")
+        << QByteArray("[Parlenox]\r\nPolice=Arial\r\n") << " Police "
+        << "Verdana"
+        << "Arial";
 }
 
 void TestSettings::read()
@@ -138,6 +189,18 @@ void TestSettings::write_data()
     QTest::newRow("value starting with a line break")
         << QByteArray() << "Son_00"
         << "\n/tmp/a.wav" << QByteArray("[Parlenox]\r\nSon_00=\r\n");
+    QTest::newRow("UTF-8 file stays UTF-8")
+        << QByteArray("\xEF\xBB\xBF[Parlenox]\r\nSon=1\r\n") << "Thème"
+        << "é" << QByteArray("\xEF\xBB\xBF[Parlenox]\r\nSon=1\r\nTh\xC3\xA8me=\xC3\xA9\r\n");
+    QTest::newRow("UTF-16 file stays UTF-16")
+        << Utf16("[Parlenox]\r\nSon=1\r\n", true) << "Thème"
+        << "0" << Utf16("[Parlenox]\r\nSon=1\r\nThème=0\r\n", true);
+    QTest::newRow("CR line ends, replaced in place")
+        << QByteArray("[Parlenox]\rPolice=Old\rSon=1\r") << "Police"
+        << "New" << QByteArray("[Parlenox]\r\nPolice=New\r\nSon=1\r\n");
+    QTest::newRow("spaces around the name, replaced in place")
+        << QByteArray("[ Parlenox ]\r\n Police =Old\r\n") << " Police "
+        << "New" << QByteArray("[ Parlenox ]\r\n Police =New\r\n");
 }
 
 void TestSettings::write()
@@ -151,6 +214,104 @@ void TestSettings::write()
         settings.writeRaw(before);
     WriteSetting(key, value);
     QCOMPARE(settings.rawBytes(), after);
+}
+
+// However the file was written, the first write leaves it so that the same write again finds
+// the key in its place and changes no byte.
+void TestSettings::writeTwiceChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("before"); // null: no file yet
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("spaces around the key") << QByteArray() << Section << " Police ";
+    QTest::newRow("spaces around the section") << QByteArray() << " Parlenox "
+                                               << "Police";
+    QTest::newRow("UTF-8 byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[Parlenox]\r\nSon=1\r\n") << Section << "Police";
+    QTest::newRow("UTF-16 byte-order mark")
+        << Utf16("[Parlenox]\r\nSon=1\r\n", false) << Section << "Thème";
+    QTest::newRow("UTF-16 with an odd last byte")
+        << Utf16("[Parlenox]\r\nSon=1", true) + 'x' << Section << "Police";
+    QTest::newRow("CR line ends") << QByteArray("[Parlenox]\rSon=1\r") << Section << "Police";
+    QTest::newRow("byte-order mark after the first")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[Parlenox]") << Section << "Police";
+}
+
+void TestSettings::writeTwiceChangesNothing()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    TempSettings settings;
+    if (!before.isNull())
+        settings.writeRaw(before);
+    const QString value = QStringLiteral("Café");
+    QVERIFY(WritePrivateProfileString(section, key, value, FileName));
+    const QByteArray once = settings.rawBytes();
+    QCOMPARE(GetPrivateProfileString(section, key, QString(), FileName), value);
+    QVERIFY(WritePrivateProfileString(section, key, value, FileName));
+    QCOMPARE(settings.rawBytes(), once);
+    if (!before.isEmpty() && before.startsWith("[Parlenox]"))
+        QCOMPARE(once.count("[Parlenox]"), 1);
+}
+
+// A name the file's code page lacks would be written as other characters and never be found.
+void TestSettings::nameTheFileCannotHoldIsRefused()
+{
+    TempSettings settings;
+    settings.writeRaw("[Parlenox]\r\nSon=1\r\n");
+    QVERIFY(!WritePrivateProfileString(Section, QStringLiteral("Ключ"), "1", FileName));
+    QCOMPARE(settings.rawBytes(), QByteArray("[Parlenox]\r\nSon=1\r\n"));
+    settings.writeRaw("\xEF\xBB\xBF[Parlenox]\r\n");
+    QVERIFY(WritePrivateProfileString(Section, QStringLiteral("Ключ"), "1", FileName));
+    QCOMPARE(GetPrivateProfileString(Section, QStringLiteral("Ключ"), "0", FileName), "1");
+}
+
+// The new file cannot reach the disk whole: the old one stays as it was, the write says so, and
+// reads go on giving the earlier values.
+void TestSettings::failedWriteKeepsTheOldFile()
+{
+    TempSettings settings;
+    QByteArray before = "[Parlenox]\r\nPolice=Verdana\r\n";
+    for (int event = 0; event < 7; ++event)
+        before += "Son_0" + QByteArray::number(event) + "=/home/moi/sons/evenement.wav\r\n";
+    settings.writeRaw(before);
+    {
+        FileSizeLimit full(before.size() - 10);
+        QVERIFY(full.isSet());
+        QVERIFY(!WritePrivateProfileString(Section, "Police", "Arial", FileName));
+        WriteSetting("Couleur", "5");
+        QCOMPARE(settings.rawBytes(), before);
+        QCOMPARE(ReadSetting("Police", QString()), "Verdana");
+        QCOMPARE(ReadSetting("Couleur", "0"), "0");
+    }
+    QCOMPARE(QDir(settings.folder()).entryList(QDir::Files | QDir::Hidden), {FileName});
+    QVERIFY(WritePrivateProfileString(Section, "Police", "Arial", FileName));
+    QCOMPARE(ReadSetting("Police", QString()), "Arial");
+}
+
+// Two programs writing at once take turns: every key of each is in the file afterwards.
+void TestSettings::twoWritersLoseNothing()
+{
+    TempSettings settings;
+    constexpr int count = 300;
+    QProcess first, second;
+    first.start(PNX_SETTINGS_WRITER, {settings.folder(), "A", QString::number(count)});
+    second.start(PNX_SETTINGS_WRITER, {settings.folder(), "B", QString::number(count)});
+    for (QProcess *writer : {&first, &second}) {
+        QVERIFY(writer->waitForFinished(120000));
+        QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer->exitCode(), 0);
+    }
+    const QByteArray file = settings.rawBytes();
+    for (const char *prefix : {"A", "B"}) {
+        for (int i = 0; i < count; ++i) {
+            const QByteArray key = prefix + QByteArray::number(i);
+            QVERIFY2(file.contains("\n" + key + '=' + key + "\r\n"), key);
+        }
+    }
+    QCOMPARE(file.count('\n'), 1 + 2 * count);
 }
 
 // Every character a byte of the file can hold comes back unchanged, and lies on disk as its byte.

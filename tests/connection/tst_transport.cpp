@@ -8,6 +8,9 @@
 
 namespace {
 
+// The most text without a line end that a read may leave behind.
+constexpr qsizetype Bound = 4 * 1024 * 1024;
+
 // The transport alone: every framed line written down with its count and all six fields.
 class FramingProbe : public TPNXSocketBase
 {
@@ -40,6 +43,9 @@ private slots:
     void framing();
     void longLineAcrossManyReads();
     void nestedReadDispatchesEachLineOnce();
+    void textPastTheBoundEndsTheConnection_data();
+    void textPastTheBoundEndsTheConnection();
+    void lineAtTheBoundIsFramed();
     void connectForgetsTheOldConnection();
     void openRefusedIsUnreachable();
     void disconnectWhileIdleIsSilent();
@@ -50,6 +56,7 @@ private slots:
     void relayWithoutHostIsUnreachable();
     void peerCloseAfterLastLines();
     void disconnectEndsAtOnceAndFlushes();
+    void serverFloodEndsTheConnection();
 };
 
 // Each read is followed by "/" in the expected list, so the read that dispatches a line shows.
@@ -148,6 +155,62 @@ void TestTransport::nestedReadDispatchesEachLineOnce()
     QCOMPARE(probe.lines,
              (QStringList{"2:MSG|1||||", "2:MSG|2||||", "2:MSG|3||||", "2:MSG|4||||"}));
     QVERIFY(probe.RecvBuffer.isEmpty());
+}
+
+// The lines before the flood are dispatched; then the connection ends as a lost one, its buffer
+// emptied, also when the flood comes in a read nested in a line's event.
+void TestTransport::textPastTheBoundEndsTheConnection_data()
+{
+    QTest::addColumn<QByteArrayList>("reads");
+    QTest::addColumn<bool>("nested");
+    QTest::addColumn<QStringList>("expected");
+
+    const QByteArray flood(Bound + 1, 'x');
+    const QStringList expected{"2:MSG|avant||||", "2:MSG|après||||", "Disconnected"};
+    QTest::newRow("in the read of the last lines")
+        << QByteArrayList{"MSG\tavant\r\nMSG\tapr\xe8s\r\n" + flood} << false << expected;
+    QByteArrayList pieces{"MSG\tavant\r\nMSG\tapr\xe8s\r\n"};
+    for (int i = 0; i < 5; ++i)
+        pieces.append(QByteArray(Bound / 4, 'x'));
+    QTest::newRow("over many reads") << pieces << false << expected;
+    QTest::newRow("in a nested read")
+        << QByteArrayList{"MSG\tavant\r\nMSG\tapr\xe8s\r\n"} << true << expected;
+}
+
+void TestTransport::textPastTheBoundEndsTheConnection()
+{
+    QFETCH(QByteArrayList, reads);
+    QFETCH(bool, nested);
+    QFETCH(QStringList, expected);
+    auto *socket = new BufferSocket;
+    FramingProbe probe(socket);
+    socket->connectNow();
+    if (nested) {
+        probe.onLine = [&](const TCommBloc &Bloc) {
+            if (Bloc.Fields[1] == "avant")
+                socket->feed(QByteArray(Bound + 1, 'x'));
+        };
+    }
+    for (const QByteArray &read : reads)
+        socket->feed(read);
+    QCOMPARE(probe.lines, expected);
+    QVERIFY(probe.RecvBuffer.isEmpty());
+    QVERIFY(!probe.Connected);
+    QVERIFY(!socket->isOpen());
+}
+
+void TestTransport::lineAtTheBoundIsFramed()
+{
+    auto *socket = new BufferSocket;
+    FramingProbe probe(socket);
+    socket->connectNow();
+    socket->feed(QByteArray(Bound, 'x'));
+    QVERIFY(probe.Connected);
+    QCOMPARE(probe.RecvBuffer.size(), Bound);
+    socket->feed("\r\n");
+    QCOMPARE(probe.lines.size(), 1);
+    QCOMPARE(probe.lines[0].size(), 2 + Bound + 5);
+    QVERIFY(probe.Connected);
 }
 
 void TestTransport::connectForgetsTheOldConnection()
@@ -270,6 +333,19 @@ void TestTransport::disconnectEndsAtOnceAndFlushes()
     QCOMPARE(live.server.raw(), "QUIT\r\n");
     QVERIFY(live.open()); // a new attempt works after it
     QCOMPARE(live.server.connections(), 2);
+}
+
+// A peer that sends text without end is cut off: the client closes the connection itself.
+void TestTransport::serverFloodEndsTheConnection()
+{
+    LiveLink live;
+    QVERIFY(live.open());
+    QVERIFY(live.server.sendLine("MSG\tavant"));
+    QVERIFY(live.server.sendBytes(QByteArray(Bound + 1024, 'x')));
+    QTRY_COMPARE(live.link.events, (QStringList{"ServerMessage(avant)", "Disconnected"}));
+    QVERIFY(!live.link.Connected);
+    QVERIFY(live.link.RecvBuffer.isEmpty());
+    QVERIFY(live.server.waitForDisconnect());
 }
 
 QTEST_MAIN(TestTransport)

@@ -2,6 +2,7 @@
 // font choice, the sound settings, and saving and clearing the conversation panes.
 #include "TalkFixture.h"
 
+#include "FileSizeLimit.h"
 #include "Modal.h"
 #include "Onglets_Pvs.h"
 #include "PNXRichEdit.h"
@@ -115,6 +116,7 @@ private slots:
     void saveTextThenRtf();
     void saveCancelled();
     void saveFails();
+    void saveOnFullDisk();
     void clear_data();
     void clear();
     void clearInfos();
@@ -449,6 +451,36 @@ void TestOptions::saveFails()
     }
     QCOMPARE(FileBytes(ReadOnly), QByteArray("ancien"));
     QVERIFY(Chat->findChildren<QFileDialog *>().isEmpty());
+}
+
+// The new content cannot reach the disk whole: the file keeps what it held and the user is told.
+void TestOptions::saveOnFullDisk()
+{
+    for (int I = 0; I < 40; ++I)
+        AddInfoLine(Chat->Salon, QStringLiteral("Bob> une ligne de la conversation"), 0, false);
+    const QString Path = Folder.filePath(QStringLiteral("plein.rtf"));
+    QFile Existing(Path);
+    QVERIFY(Existing.open(QIODevice::WriteOnly));
+    Existing.write("ancien contenu");
+    Existing.close();
+    TSaveAnswer Answer;
+    Answer.File = Path;
+    Answer.Filter = RtfFilter;
+    F->Answers.expect(std::ref(Answer));
+    F->Answers.expect(mrOk);
+    {
+        FileSizeLimit Full(512);
+        QVERIFY(Full.isSet());
+        Chat->Enregistrer->click();
+    }
+    QCOMPARE(F->Answers.pending(), 0);
+    QCOMPARE(F->Answers.shown().last().title, QStringLiteral("Erreur"));
+    QCOMPARE(F->Answers.shown().last().text,
+             QStringLiteral("Impossible d'écrire le fichier ") + Path +
+                 QStringLiteral(" : le disque est peut-être plein. Rien n'a été enregistré."));
+    QCOMPARE(FileBytes(Path), QByteArray("ancien contenu"));
+    QCOMPARE(QDir(Folder.path()).entryList({QStringLiteral("plein*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("plein.rtf")});
 }
 
 void TestOptions::clear_data()
