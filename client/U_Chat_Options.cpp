@@ -15,18 +15,11 @@
 #include <QFontDialog>
 #include <QPointer>
 #include <QSaveFile>
-#include <QTextDocument>
 
 namespace {
 
 const QString RtfFilter = QStringLiteral("Document RTF (*.rtf)");
 const QString TextFilter = QStringLiteral("Texte seulement (*.txt)");
-
-// The text alone, one line per paragraph.
-QByteArray PlainTextOf(const QTextDocument &Document)
-{
-    return Document.toPlainText().toUtf8();
-}
 
 // Written whole or not at all; an existing read-only file is not replaced.
 bool WriteFile(const QString &Path, const QByteArray &Bytes)
@@ -206,9 +199,9 @@ void TChat::EnregistrerClick()
         return;
 
     const QString Path = Files.first();
-    const QTextDocument &Document = *Pane->document();
-    const QByteArray Bytes =
-        Dialog.selectedNameFilter() == TextFilter ? PlainTextOf(Document) : DocumentToRtf(Document);
+    const QByteArray Bytes = Dialog.selectedNameFilter() == TextFilter
+                                 ? Pane->PlainText().toUtf8()
+                                 : LinesToRtf(Pane->Lines(), Pane->font());
     if (!WriteFile(Path, Bytes))
         MessageDlg(QStringLiteral("Impossible de créer le fichier ") +
                        QDir::toNativeSeparators(Path) + QLatin1Char('.'),
@@ -220,10 +213,10 @@ void TChat::NettoyerClick()
     TTabSheet *Page = Onglets->ActivePage();
     TPNXRichEdit *Pane = Page == OngletSalon ? Salon : FindPvEdit(Onglets->Caption(Page));
     if (Pane)
-        Pane->clear();
+        Pane->Clear();
 }
 
 void TChat::NettoyerInfosClick()
 {
-    Infos->clear();
+    Infos->Clear();
 }
