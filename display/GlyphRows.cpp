@@ -49,12 +49,12 @@ bool NeedsNoShaping(QChar Char)
 } // namespace
 
 bool SelectedInRow(const TSelectedColumns &Selected, int RowStart, int RowEnd, bool LastRow,
-                   int &From, int &To, bool &RunsOn)
+                   int &From, int &To, bool &MarksEnd)
 {
-    RunsOn = LastRow && Selected.PastEnd;
+    MarksEnd = LastRow && Selected.PastEnd;
     From = std::max(Selected.From, RowStart);
     To = std::min(Selected.To, RowEnd);
-    return From < To || (From == To && RunsOn);
+    return From < To || (From == To && MarksEnd);
 }
 
 void MarkSelection(QPainter &Painter, const QPalette &Palette, const QRegion &Marked,
@@ -147,6 +147,7 @@ std::unique_ptr<TGlyphRows> TGlyphRows::Make(const TLineStore &Lines, int Line,
     }
     if (Rows->Fonts.empty())
         Rows->Fonts.push_back(&Fonts.Variant(Runs[0].Style().Size, Runs[0].Style().Bold));
+    Rows->EndMark = Fonts.Variant(0, false).Raw.averageCharWidth();
     Rows->Kern();
     Rows->Wrap(Text.toString());
     Rows->Measure();
@@ -274,15 +275,29 @@ const std::vector<TGlyphRows::TInk> &TGlyphRows::Inks(size_t R)
         Positions.reserve(End - C);
         for (int K = C; K < End; ++K)
             Positions.append(QPointF(X[size_t(K)], Row.Top + Row.Ascent));
-        TInk Ink{Style.HasColour, Style.Colour, QGlyphRun()};
+        TInk Ink{Style.HasColour,     Style.Colour, QGlyphRun(),
+                 Style.Link,          X[size_t(C)], X[size_t(End - 1)] + Advance[size_t(End - 1)],
+                 Row.Top + Row.Ascent};
         Ink.Glyphs.setRawFont(Fonts[Font[size_t(C)]]->Raw);
         Ink.Glyphs.setGlyphIndexes(Indexes);
         Ink.Glyphs.setPositions(Positions);
-        Ink.Glyphs.setUnderline(Style.Link);
         Inks.push_back(std::move(Ink));
         C = End;
     }
     return Inks;
+}
+
+// The glyphs in the pen's colour, and a link's underline in the same colour.
+void TGlyphRows::DrawInk(QPainter &Painter, const QPointF &Origin, const TInk &Ink) const
+{
+    Painter.drawGlyphRun(Origin, Ink.Glyphs);
+    if (!Ink.Link)
+        return;
+    const QRawFont &Raw = Ink.Glyphs.rawFont();
+    const qreal Thickness = std::max<qreal>(1, std::round(Raw.lineThickness()));
+    const qreal Y = std::round(Origin.y() + Ink.Baseline + Raw.underlinePosition());
+    Painter.fillRect(QRectF(Origin.x() + Ink.Left, Y, Ink.Right - Ink.Left, Thickness),
+                     Painter.pen().color());
 }
 
 bool TGlyphRows::Shown(const TRow &Row, qreal Top, qreal Bottom) const
@@ -301,7 +316,7 @@ void TGlyphRows::Draw(QPainter &Painter, const QPointF &Origin, qreal Top, qreal
             for (const TInk &Ink : Inks(R)) {
                 if (InOwnColours)
                     Painter.setPen(Ink.HasColour ? ToQColor(Ink.Colour) : Text);
-                Painter.drawGlyphRun(Origin, Ink.Glyphs);
+                DrawInk(Painter, Origin, Ink);
             }
         }
     };
@@ -312,12 +327,12 @@ void TGlyphRows::Draw(QPainter &Painter, const QPointF &Origin, qreal Top, qreal
     for (size_t R = 0; R < Rows.size(); ++R) {
         const TRow &Row = Rows[R];
         int From, To;
-        bool RunsOn;
+        bool MarksEnd;
         if (!Shown(Row, Top, Bottom) ||
-            !SelectedInRow(Selected, Row.Start, Row.End, R + 1 == Rows.size(), From, To, RunsOn))
+            !SelectedInRow(Selected, Row.Start, Row.End, R + 1 == Rows.size(), From, To, MarksEnd))
             continue;
         const qreal Left = From < Row.End ? X[size_t(From)] : RightOf(Row);
-        const qreal Right = RunsOn ? Width : To < Row.End ? X[size_t(To)] : RightOf(Row);
+        const qreal Right = To < Row.End ? X[size_t(To)] : RightOf(Row) + (MarksEnd ? EndMark : 0);
         Marked += QRectF(Origin.x() + Left, Origin.y() + Row.Top, Right - Left, Row.Height)
                       .toAlignedRect();
     }

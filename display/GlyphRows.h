@@ -25,10 +25,11 @@ struct TSelectedColumns
     bool PastEnd = false;
 };
 
-// The selected columns of the row from RowStart to RowEnd; RunsOn when the selection is to be
-// marked on to the right edge (only at the line's selected end, not where a row wraps).
+// The selected columns of the row from RowStart to RowEnd; MarksEnd when the selected end of
+// the line is marked past the text, as a text view marks a selected line break (only on the
+// line's last row, not where a row wraps).
 bool SelectedInRow(const TSelectedColumns &Selected, int RowStart, int RowEnd, bool LastRow,
-                   int &From, int &To, bool &RunsOn);
+                   int &From, int &To, bool &MarksEnd);
 // Fills Marked with the highlight and has DrawGlyphs draw again, clipped to it, with the pen in
 // the highlighted text colour.
 void MarkSelection(QPainter &Painter, const QPalette &Palette, const QRegion &Marked,
@@ -98,6 +99,11 @@ private:
         bool HasColour;
         quint32 Colour;
         QGlyphRun Glyphs;
+        // A link is underlined from Left to Right.
+        bool Link;
+        qreal Left;
+        qreal Right;
+        qreal Baseline;
     };
 
     TGlyphRows(const TLineStore &Lines, int Line, qreal Width)
@@ -109,6 +115,7 @@ private:
     void Kern();
     void PlaceRow(int From, int To, qreal &X);
     const std::vector<TInk> &Inks(size_t Row);
+    void DrawInk(QPainter &Painter, const QPointF &Origin, const TInk &Ink) const;
     bool Shown(const TRow &Row, qreal Top, qreal Bottom) const;
     const TRow *RowAtY(qreal Y) const;
     const TRow &RowOf(int Column) const;
@@ -124,6 +131,8 @@ private:
     std::vector<TFontVariants::TVariant *> Fonts;
     std::vector<TRow> Rows;
     qreal TotalHeight = 0;
+    // How far past the text a selected line end is marked.
+    qreal EndMark = 0;
     // The glyph runs of each row, made when the row is first drawn.
     std::vector<std::vector<TInk>> RowInks;
 };

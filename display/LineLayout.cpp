@@ -3,6 +3,7 @@
 #include "Colours.h"
 #include "LineStore.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPalette>
 #include <QTextLayout>
@@ -131,7 +132,7 @@ void TLineLayout::Draw(QPainter &Painter, const QPointF &Origin, qreal Top, qrea
 }
 
 // Lets the layout draw the piece, the selected characters in the highlighted colours, then marks
-// the selected end of the line on to the right edge.
+// the selected end of the line past the text.
 void TLineLayout::DrawPiece(QPainter &Painter, const QPointF &At, TPiece &Piece,
                             const TSelectedColumns &Selected, const QPalette &Palette)
 {
@@ -151,7 +152,8 @@ void TLineLayout::DrawPiece(QPainter &Painter, const QPointF &At, TPiece &Piece,
         return;
     const QTextLine Row = Layout.lineAt(std::min(Piece.Rows, Layout.lineCount()) - 1);
     const qreal Left = Row.cursorToX(Row.textStart() + Row.textLength());
-    Painter.fillRect(QRectF(At.x() + Left, At.y() + Row.y(), Width - Left, Row.height()),
+    Painter.fillRect(QRectF(At.x() + Left, At.y() + Row.y(), QFontMetricsF(Font).averageCharWidth(),
+                            Row.height()),
                      Palette.brush(QPalette::Highlight));
 }
 
