@@ -240,7 +240,7 @@ double ShowLongLine(const QString &StyleCode, const QString &Text)
 
 void LongLines()
 {
-    std::printf("Very long lines, each shown in one pass\n");
+    std::printf("Very long lines, each shown in one pass, best of %d rounds\n", Rounds);
     struct TCase
     {
         const char *What;
@@ -248,15 +248,22 @@ void LongLines()
         QString Unit;
         int ShortKiB;
     };
+    // The last one is Greek: its text goes through the full text layout.
     const TCase Cases[] = {{"one word", "P0", QStringLiteral("x"), 256},
-                           {"rainbow words", "PF", QStringLiteral("arc-en-ciel "), 64}};
+                           {"rainbow words", "PF", QStringLiteral("arc-en-ciel "), 64},
+                           {"one word that needs shaping", "P0", QStringLiteral("α"), 256}};
     for (const TCase &Case : Cases) {
         const auto Text = [&](int KiB) {
             return Case.Unit.repeated(KiB * 1024 / Case.Unit.size() + 1).left(KiB * 1024);
         };
-        const double Short = ShowLongLine(QString::fromLatin1(Case.StyleCode), Text(Case.ShortKiB));
-        const double Long =
-            ShowLongLine(QString::fromLatin1(Case.StyleCode), Text(4 * Case.ShortKiB));
+        double Short = 1e9;
+        double Long = 1e9;
+        for (int Round = 0; Round < Rounds; ++Round) {
+            Short = std::min(
+                Short, ShowLongLine(QString::fromLatin1(Case.StyleCode), Text(Case.ShortKiB)));
+            Long = std::min(
+                Long, ShowLongLine(QString::fromLatin1(Case.StyleCode), Text(4 * Case.ShortKiB)));
+        }
         std::printf("  %s: %d KB %.0f ms, %d KB %.0f ms (bound 1000) %s, ratio %.2f (bound 5) %s\n",
                     Case.What, Case.ShortKiB, Short, 4 * Case.ShortKiB, Long,
                     Long <= 1000 ? "ok" : "OVER", Long / Short, Long / Short <= 5 ? "ok" : "OVER");
@@ -273,14 +280,21 @@ void FullPanePaint()
                     Message(I), I % 7 == 0);
     QCoreApplication::processEvents();
     View.viewport()->repaint();
-    constexpr int Rounds = 100;
+    constexpr int Paints = 100;
     QElapsedTimer Clock;
     Clock.start();
-    for (int I = 0; I < Rounds; ++I)
+    for (int I = 0; I < Paints; ++I)
         View.viewport()->repaint();
-    const double Time = Milliseconds(Clock) / Rounds;
-    std::printf("Full pane of styled lines: %.2f ms a paint (bound 5) %s\n", Time,
-                Time <= 5 ? "ok" : "OVER");
+    const double Again = Milliseconds(Clock) / Paints;
+    // A width that changes every time makes every line be laid out anew.
+    Clock.restart();
+    for (int I = 0; I < Paints; ++I) {
+        View.resize(PaneSize + QSize(I % 2, 0));
+        View.viewport()->repaint();
+    }
+    const double Anew = Milliseconds(Clock) / Paints;
+    std::printf("Full pane of styled lines: %.2f ms a paint, %.2f ms laid out anew (bound 5) %s\n",
+                Again, Anew, std::max(Again, Anew) <= 5 ? "ok" : "OVER");
 }
 
 // Room lines from a loopback server through the socket, the dispatcher and the main window,
