@@ -2,6 +2,8 @@
 
 #include "LineLayout.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -32,10 +34,106 @@ bool ShownAsSpace(char16_t C)
            C == QChar::ParagraphSeparator;
 }
 
+// What assistive technologies read of a view: its text, the user's selection and where each
+// character is, as they would of a read-only text edit.
+class TAccessiblePane : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit TAccessiblePane(TPNXRichEdit *Pane)
+        : QAccessibleWidget(Pane, QAccessible::EditableText)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType Type) override
+    {
+        if (Type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(Type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State State = QAccessibleWidget::state();
+        State.readOnly = true;
+        State.multiLine = true;
+        State.selectableText = true;
+        return State;
+    }
+
+    QString text(QAccessible::Text Kind) const override
+    {
+        return Kind == QAccessible::Value ? Pane()->PlainText() : QAccessibleWidget::text(Kind);
+    }
+
+    void selection(int Index, int *Start, int *End) const override
+    {
+        *Start = *End = 0;
+        if (Index == 0 && selectionCount() == 1)
+            Pane()->SelectedRange(*Start, *End);
+    }
+
+    int selectionCount() const override
+    {
+        int Start, End;
+        Pane()->SelectedRange(Start, End);
+        return Start < End ? 1 : 0;
+    }
+
+    void addSelection(int Start, int End) override { Pane()->Select(Start, End); }
+    void removeSelection(int) override { Pane()->Select(0, 0); }
+    void setSelection(int, int Start, int End) override { Pane()->Select(Start, End); }
+
+    int cursorPosition() const override
+    {
+        int Start, End;
+        Pane()->SelectedRange(Start, End);
+        return End;
+    }
+
+    void setCursorPosition(int Position) override { Pane()->Select(Position, Position); }
+    QString text(int Start, int End) const override { return Pane()->TextBetween(Start, End); }
+    int characterCount() const override { return int(Pane()->Lines().Length()); }
+
+    QRect characterRect(int Offset) const override
+    {
+        const QRect Box = Pane()->CharRect(Offset);
+        return Box.isEmpty() ? Box
+                             : QRect(Pane()->viewport()->mapToGlobal(Box.topLeft()), Box.size());
+    }
+
+    int offsetAtPoint(const QPoint &Point) const override
+    {
+        return int(Pane()->CharAt(Pane()->viewport()->mapFromGlobal(Point)));
+    }
+
+    void scrollToSubstring(int, int) override {}
+
+    QString attributes(int Offset, int *Start, int *End) const override
+    {
+        *Start = *End = Offset;
+        return QString();
+    }
+
+private:
+    TPNXRichEdit *Pane() const { return static_cast<TPNXRichEdit *>(widget()); }
+};
+
+QAccessibleInterface *AccessiblePane(const QString &ClassName, QObject *Object)
+{
+    if (ClassName == QLatin1String("TPNXRichEdit") && Object && Object->isWidgetType())
+        return new TAccessiblePane(static_cast<TPNXRichEdit *>(Object));
+    return nullptr;
+}
+
 } // namespace
 
 TPNXRichEdit::TPNXRichEdit(QWidget *AOwner) : QAbstractScrollArea(AOwner)
 {
+    static const bool Readable = [] {
+        QAccessible::installFactory(AccessiblePane);
+        return true;
+    }();
+    Q_UNUSED(Readable);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -71,6 +169,13 @@ qsizetype TPNXRichEdit::AppendLine(const QString &Line)
     }
     EndKnown = false;
     ScheduleSync();
+    if (QAccessible::isActive()) {
+        const qsizetype Start = Store.LineStart(Added);
+        QAccessibleTextInsertEvent Inserted(this, int(Added == 0 ? 0 : Start - 1),
+                                            (Added == 0 ? QString() : QStringLiteral("\n")) +
+                                                Store.Text(Added).toString());
+        QAccessible::updateAccessibility(&Inserted);
+    }
     return Store.LineStart(Added);
 }
 
@@ -664,6 +769,24 @@ void TPNXRichEdit::SetMark(qsizetype Anchor, qsizetype End)
     MarkAnchor = Anchor;
     MarkEnd = End;
     viewport()->update();
+    if (QAccessible::isActive()) {
+        int From, To;
+        SelectedRange(From, To);
+        QAccessibleTextSelectionEvent Selected(this, From, To);
+        QAccessible::updateAccessibility(&Selected);
+    }
+}
+
+void TPNXRichEdit::SelectedRange(int &From, int &To) const
+{
+    From = int(std::min(MarkAnchor, MarkEnd));
+    To = int(std::max(MarkAnchor, MarkEnd));
+}
+
+void TPNXRichEdit::Select(qsizetype From, qsizetype To)
+{
+    From = std::clamp<qsizetype>(From, 0, Store.Length());
+    SetMark(From, std::clamp<qsizetype>(To, 0, Store.Length()));
 }
 
 void TPNXRichEdit::SelectWordAt(qsizetype Pos)

@@ -39,6 +39,8 @@ public:
     QString LineText(int Line) const { return Store.Text(Line).toString(); }
     // The text of every line, one per paragraph.
     QString PlainText() const;
+    // The text from position From to To, a line break between two lines.
+    QString TextBetween(qsizetype From, qsizetype To) const;
 
     // Appends Line as the new last line and returns the position of its first character. A
     // received line is one line: control characters and line breaks in it are shown as spaces.
@@ -65,6 +67,9 @@ public:
 
     // What the user has selected.
     QString SelectedText() const;
+    void SelectedRange(int &From, int &To) const;
+    // Selects from From to To as the user would.
+    void Select(qsizetype From, qsizetype To);
     void SelectAll();
     void Copy();
     // The view's own context menu, in French; the caller owns it.
@@ -109,7 +114,6 @@ private:
     };
 
     template <typename TChange> void RestyleSelection(TChange Change);
-    QString TextBetween(qsizetype From, qsizetype To) const;
     void Changed(int Line);
     void ScheduleSync();
     void Sync();

@@ -2,6 +2,7 @@
 #include "PNXRichEdit.h"
 #include "Texte.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -413,6 +414,32 @@ private slots:
         QCOMPARE(View->Lines().LineStart(0), 0);
         QCOMPARE(ShownLine(), 0);
         QVERIFY(View->viewport()->rect().contains(View->CharRect(2)));
+    }
+
+    // Assistive technologies read the text, the selection and where each character is.
+    void readByAssistiveTechnologies()
+    {
+        AddLine(View, QStringLiteral("premier"));
+        AddLine(View, QStringLiteral("second"));
+        QAccessibleInterface *Pane = QAccessible::queryAccessibleInterface(View);
+        QVERIFY(Pane);
+        QCOMPARE(Pane->role(), QAccessible::EditableText);
+        QVERIFY(Pane->state().readOnly);
+        QAccessibleTextInterface *Text = Pane->textInterface();
+        QVERIFY(Text);
+        QCOMPARE(Text->characterCount(), 16);
+        QCOMPARE(Text->text(0, 16), QStringLiteral(" premier\n second"));
+        QCOMPARE(Pane->text(QAccessible::Value), View->PlainText());
+        Text->setSelection(0, 10, 14);
+        QCOMPARE(View->SelectedText(), QStringLiteral("seco"));
+        int Start = 0;
+        int End = 0;
+        Text->selection(0, &Start, &End);
+        QCOMPARE(Start, 10);
+        QCOMPARE(End, 14);
+        const QRect Box = Text->characterRect(3);
+        QVERIFY(!Box.isEmpty());
+        QCOMPARE(Text->offsetAtPoint(Box.center()), 3);
     }
 
     void mouseEnterAndLeave()
