@@ -208,10 +208,10 @@ int TLineLayout::CursorAt(const QPointF &Point)
         return Lines.LineLength(Line);
     QTextLayout &Layout = Shaped(*Piece);
     const qreal Y = Point.y() - Piece->Top;
-    const int Rows = std::min(Piece->Rows, Layout.lineCount());
-    for (int R = 0; R < Rows; ++R) {
+    const int Count = std::min(Piece->Rows, Layout.lineCount());
+    for (int R = 0; R < Count; ++R) {
         const QTextLine Row = Layout.lineAt(R);
-        if (Y < Row.y() + Row.height() || R == Rows - 1)
+        if (Y < Row.y() + Row.height() || R == Count - 1)
             return Piece->Start +
                    std::min(Row.xToCursor(Point.x(), QTextLine::CursorBetweenCharacters),
                             Piece->Length);
