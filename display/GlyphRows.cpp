@@ -3,6 +3,7 @@
 #include "Colours.h"
 #include "LineStore.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
 #include <QRegion>
@@ -261,23 +262,52 @@ const std::vector<TGlyphRows::TInk> &TGlyphRows::Inks(size_t R)
     auto Run = std::upper_bound(Runs.begin(), Runs.end(), quint32(Row.Start),
                                 [](quint32 C, const TRun &Each) { return C < Each.Start; }) -
                1;
-    for (int C = Row.Start; C < Row.End;) {
-        while (Run + 1 != Runs.end() && int((Run + 1)->Start) <= C)
+    const auto StyleOf = [&](int Column) {
+        while (Run + 1 != Runs.end() && int((Run + 1)->Start) <= Column)
             ++Run;
-        const TCharStyle Style = Run->Style();
-        const int RunEnd =
-            Run + 1 == Runs.end() ? Row.End : std::min(Row.End, int((Run + 1)->Start));
-        int End = C + 1;
-        while (End < RunEnd && Font[size_t(End)] == Font[size_t(C)])
-            ++End;
+        return Run->Style();
+    };
+    for (int C = Row.Start; C < Row.End;) {
+        const TCharStyle First = StyleOf(C);
+        QGradientStops Stops;
+        bool ManyColours = false;
+        int End = C;
+        const qreal Left = X[size_t(C)];
+        for (; End < Row.End; ++End) {
+            const TCharStyle Style = StyleOf(End);
+            if (Font[size_t(End)] != Font[size_t(C)] || Style.Link != First.Link ||
+                Style.HasColour != First.HasColour)
+                break;
+            ManyColours = ManyColours || (Style.HasColour && Style.Colour != First.Colour);
+            if (Style.HasColour)
+                Stops.append({X[size_t(End)], ToQColor(Style.Colour)});
+        }
+        const qreal Right = X[size_t(End - 1)] + Advance[size_t(End - 1)];
         QList<quint32> Indexes(Glyph.begin() + C, Glyph.begin() + End);
         QList<QPointF> Positions;
         Positions.reserve(End - C);
         for (int K = C; K < End; ++K)
             Positions.append(QPointF(X[size_t(K)], Row.Top + Row.Ascent));
-        TInk Ink{Style.HasColour,     Style.Colour, QGlyphRun(),
-                 Style.Link,          X[size_t(C)], X[size_t(End - 1)] + Advance[size_t(End - 1)],
+        TInk Ink{First.HasColour,     First.Colour, ManyColours, QBrush(),
+                 QGlyphRun(),         First.Link,   Left,        Right,
                  Row.Top + Row.Ascent};
+        if (ManyColours) {
+            // Each colour from its character's left edge to just before the next one's.
+            QGradientStops Hard;
+            Hard.reserve(2 * Stops.size());
+            const qreal Span = Right - Left;
+            for (qsizetype K = 0; K < Stops.size(); ++K) {
+                const qreal From = (Stops[K].first - Left) / Span;
+                const qreal To = K + 1 < Stops.size() ? (Stops[K + 1].first - Left) / Span : 1.0;
+                if (To <= From)
+                    continue;
+                Hard.append({From, Stops[K].second});
+                Hard.append({std::max(From, To - 1e-6), Stops[K].second});
+            }
+            QLinearGradient Gradient(Left, 0, Right, 0);
+            Gradient.setStops(Hard);
+            Ink.Colours = QBrush(Gradient);
+        }
         Ink.Glyphs.setRawFont(Fonts[Font[size_t(C)]]->Raw);
         Ink.Glyphs.setGlyphIndexes(Indexes);
         Ink.Glyphs.setPositions(Positions);
@@ -297,7 +327,7 @@ void TGlyphRows::DrawInk(QPainter &Painter, const QPointF &Origin, const TInk &I
     const qreal Thickness = std::max<qreal>(1, std::round(Raw.lineThickness()));
     const qreal Y = std::round(Origin.y() + Ink.Baseline + Raw.underlinePosition());
     Painter.fillRect(QRectF(Origin.x() + Ink.Left, Y, Ink.Right - Ink.Left, Thickness),
-                     Painter.pen().color());
+                     Painter.pen().brush());
 }
 
 bool TGlyphRows::Shown(const TRow &Row, qreal Top, qreal Bottom) const
@@ -314,8 +344,13 @@ void TGlyphRows::Draw(QPainter &Painter, const QPointF &Origin, qreal Top, qreal
             if (!Shown(Rows[R], Top, Bottom))
                 continue;
             for (const TInk &Ink : Inks(R)) {
-                if (InOwnColours)
+                if (InOwnColours && Ink.ManyColours) {
+                    QBrush Colours = Ink.Colours;
+                    Colours.setTransform(QTransform::fromTranslate(Origin.x(), Origin.y()));
+                    Painter.setPen(QPen(Colours, 0));
+                } else if (InOwnColours) {
                     Painter.setPen(Ink.HasColour ? ToQColor(Ink.Colour) : Text);
+                }
                 DrawInk(Painter, Origin, Ink);
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBrush>
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
@@ -98,6 +99,10 @@ private:
     {
         bool HasColour;
         quint32 Colour;
+        // Characters of many colours (a gradient) are drawn at once, through a brush that has
+        // each character's colour over its advance.
+        bool ManyColours;
+        QBrush Colours;
         QGlyphRun Glyphs;
         // A link is underlined from Left to Right.
         bool Link;

@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int BurstLines = 10000;
-constexpr int Rounds = 3;
+constexpr int Rounds = 5;
 constexpr int ReadSize = 4096;
 constexpr int MemoryLines = 100000;
 constexpr int SocketLines = 10000;

@@ -205,6 +205,57 @@ private slots:
         QVERIFY(Rows >= 4);
     }
 
+    void drawnColours_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("solid") << "P7"
+                               << "MMMMMMMMMMMM";
+        QTest::newRow("gradient") << "PD"
+                                  << "MMMMMMMMMMMM";
+        QTest::newRow("rainbow over two rows") << "PF" << QString(70, u'M');
+        QTest::newRow("gradient that needs shaping") << "PD" << QString(12, QChar(0x3A9));
+        QTest::newRow("red to black") << "P?"
+                                      << "MM";
+    }
+
+    // Each character is drawn in its own colour: the most inked pixel of its box has it.
+    void drawnColours()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        View->resize(300, 300);
+        AddChatLine(View, QStringLiteral("bob"), QStringLiteral("H"), code, text, false);
+        if (code == QLatin1String("P?")) {
+            // From red to black over two characters: a colour a few pixels off shows.
+            View->SetSel(View->Lines().Length() - 2, 2);
+            GradientSelection(View, 0x0000FF, 0x000000);
+        }
+        QCoreApplication::processEvents();
+        const QImage Shown = View->viewport()->grab().toImage();
+        const qsizetype First = View->Lines().Length() - text.size();
+        for (const qsizetype Pos : {First, First + text.size() / 2, First + text.size() - 1}) {
+            const QRect Box = View->CharRect(Pos);
+            QVERIFY(!Box.isEmpty());
+            QColor Inked = Qt::white;
+            for (int Y = Box.top(); Y <= Box.bottom(); ++Y)
+                for (int X = Box.left(); X <= Box.right(); ++X) {
+                    const QColor Pixel =
+                        Shown.pixelColor(X * Shown.width() / View->viewport()->width(),
+                                         Y * Shown.height() / View->viewport()->height());
+                    if (Pixel.lightness() < Inked.lightness())
+                        Inked = Pixel;
+                }
+            const QColor Expected = ToQColor(View->StyleAt(Pos).Colour);
+            QVERIFY2(std::abs(Inked.red() - Expected.red()) < 48 &&
+                         std::abs(Inked.green() - Expected.green()) < 48 &&
+                         std::abs(Inked.blue() - Expected.blue()) < 48,
+                     qPrintable(QStringLiteral("%1: %2 drawn for %3")
+                                    .arg(Pos)
+                                    .arg(Inked.name(), Expected.name())));
+        }
+    }
+
     void typedAddressesAreNotLinks()
     {
         // Only FindURL's one address is marked; the view links nothing by itself.
