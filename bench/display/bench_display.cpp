@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int BurstLines = 10000;
-constexpr int Rounds = 5;
+constexpr int Rounds = 3;
 constexpr int ReadSize = 4096;
 constexpr int MemoryLines = 100000;
 constexpr int SocketLines = 10000;
@@ -148,22 +148,25 @@ void Bursts()
                 "best of %d rounds\n",
                 BurstLines, ReadSize, Rounds);
     // Every style code has two characters: the batches are the same for all, and so is the
-    // reference. The best of a few rounds on each side, as the machine may be shared.
+    // reference. As the machine may be shared, the reference and the view take turns, and the
+    // best round of each counts.
     const TBatches Lines = Batches(QStringLiteral("P0"), BurstLines);
+    const QStringList Codes = {"P0", "PD", "PE", "PF", "V0"};
     double Reference = 1e9;
+    QList<double> Times(Codes.size(), 1e9);
+    int Paints = 0;
     for (int Round = 0; Round < Rounds; ++Round)
-        Reference = std::min(Reference, ReferenceBurst(Lines));
+        for (qsizetype Code = 0; Code < Codes.size(); ++Code) {
+            Reference = std::min(Reference, ReferenceBurst(Lines));
+            Times[Code] = std::min(Times[Code], ViewBurst(Codes[Code], Lines, Paints));
+        }
     std::printf("  reference: %.1f ms\n", Reference);
-    for (const char *Code : {"P0", "PD", "PE", "PF", "V0"}) {
-        const QString StyleCode = QString::fromLatin1(Code);
-        double Time = 1e9;
-        int Paints = 0;
-        for (int Round = 0; Round < Rounds; ++Round)
-            Time = std::min(Time, ViewBurst(StyleCode, Lines, Paints));
-        const double Bound = StyleCode == QLatin1String("P0") ? 0.2 : 0.5;
+    for (qsizetype Code = 0; Code < Codes.size(); ++Code) {
+        const double Bound = Codes[Code] == QLatin1String("P0") ? 0.2 : 0.5;
+        const double Ratio = Times[Code] / Reference;
         std::printf("  %s: view %7.1f ms, ratio %.3f (bound %.1f) %s; %lld batches, %d paints\n",
-                    Code, Time, Time / Reference, Bound, Time / Reference <= Bound ? "ok" : "OVER",
-                    static_cast<long long>(Lines.size()), Paints);
+                    qPrintable(Codes[Code]), Times[Code], Ratio, Bound,
+                    Ratio <= Bound ? "ok" : "OVER", static_cast<long long>(Lines.size()), Paints);
     }
 }
 
