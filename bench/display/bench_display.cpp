@@ -155,10 +155,14 @@ void Bursts()
     double Reference = 1e9;
     QList<double> Times(Codes.size(), 1e9);
     int Paints = 0;
+    // What one run frees is given back before the next, so that neither inherits the other's
+    // scattered heap.
     for (int Round = 0; Round < Rounds; ++Round)
         for (qsizetype Code = 0; Code < Codes.size(); ++Code) {
             Reference = std::min(Reference, ReferenceBurst(Lines));
+            malloc_trim(0);
             Times[Code] = std::min(Times[Code], ViewBurst(Codes[Code], Lines, Paints));
+            malloc_trim(0);
         }
     std::printf("  reference: %.1f ms\n", Reference);
     for (qsizetype Code = 0; Code < Codes.size(); ++Code) {
