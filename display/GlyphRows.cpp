@@ -150,7 +150,8 @@ std::unique_ptr<TGlyphRows> TGlyphRows::Make(const TLineStore &Lines, int Line,
         Rows->Fonts.push_back(&Fonts.Variant(Runs[0].Style().Size, Runs[0].Style().Bold));
     Rows->EndMark = Fonts.Variant(0, false).Raw.averageCharWidth();
     Rows->Kern();
-    Rows->Wrap(Text.toString());
+    // The line breaking rules read the stored text in place.
+    Rows->Wrap(QString::fromRawData(reinterpret_cast<const QChar *>(Text.utf16()), Text.size()));
     Rows->Measure();
     return Rows;
 }
