@@ -41,7 +41,6 @@ TPv *CreatePv(const QString &Nick)
     FitPvEdit(Pv);
     Pv->RichEdit->setFont(Chat->Salon->font());
     Pv->RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Pv->RichEdit->setReadOnly(true);
     QObject::connect(Pv->RichEdit, &TPNXRichEdit::OnLinkClicked, Chat,
                      [](QObject *, const QString &Link) { Chat->URLClicked(Link); });
 

@@ -15,18 +15,11 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QPointer>
-#include <QTextDocument>
 
 namespace {
 
 const QString RtfFilter = QStringLiteral("Document RTF (*.rtf)");
 const QString TextFilter = QStringLiteral("Texte seulement (*.txt)");
-
-// The text alone, one line per paragraph.
-QByteArray PlainTextOf(const QTextDocument &Document)
-{
-    return Document.toPlainText().toUtf8();
-}
 
 // Written whole or not at all: a file that cannot be written keeps what it held, and the user is
 // told that nothing was saved.
@@ -210,9 +203,9 @@ void TChat::EnregistrerClick()
         return;
 
     const QString Path = Files.first();
-    const QTextDocument &Document = *Pane->document();
-    const QByteArray Bytes =
-        Dialog.selectedNameFilter() == TextFilter ? PlainTextOf(Document) : DocumentToRtf(Document);
+    const QByteArray Bytes = Dialog.selectedNameFilter() == TextFilter
+                                 ? Pane->PlainText().toUtf8()
+                                 : LinesToRtf(Pane->Lines(), Pane->font());
     SaveConversation(this, Path, Bytes);
 }
 
@@ -221,10 +214,10 @@ void TChat::NettoyerClick()
     TTabSheet *Page = Onglets->ActivePage();
     TPNXRichEdit *Pane = Page == OngletSalon ? Salon : FindPvEdit(Onglets->Caption(Page));
     if (Pane)
-        Pane->clear();
+        Pane->Clear();
 }
 
 void TChat::NettoyerInfosClick()
 {
-    Infos->clear();
+    Infos->Clear();
 }

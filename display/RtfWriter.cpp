@@ -1,58 +1,39 @@
 #include "RtfWriter.h"
 
 #include "AnsiText.h"
+#include "Colours.h"
+#include "LineStore.h"
 
-#include <QColor>
 #include <QFont>
 #include <QList>
-#include <QStringList>
-#include <QTextBlock>
-#include <QTextDocument>
 
 namespace {
 
 // What one run of text looks like in RTF terms.
 struct TRunStyle
 {
-    int Font = 0;
     int HalfPoints = 0;
     int Colour = 0; // 0 is the automatic colour
     bool Bold = false;
-    bool Italic = false;
-    bool Underline = false;
-    bool StrikeOut = false;
 
     bool operator==(const TRunStyle &) const = default;
 };
 
-// The font and colour tables, filled in the order the runs first use their entries.
-class TRtfTables
+// The colour table, filled in the order the runs first use its entries.
+class TColourTable
 {
 public:
-    explicit TRtfTables(const QString &DefaultFont) : Fonts{DefaultFont} {}
-
-    int FontIndex(const QString &Family)
+    int Index(TColor Colour)
     {
-        const qsizetype Index = Fonts.indexOf(Family);
-        if (Index >= 0)
-            return int(Index);
-        Fonts.append(Family);
-        return int(Fonts.size() - 1);
-    }
-
-    int ColourIndex(const QColor &Colour)
-    {
-        const QRgb Rgb = Colour.rgb();
-        qsizetype Index = Colours.indexOf(Rgb);
+        qsizetype Index = Colours.indexOf(Colour);
         if (Index < 0) {
-            Colours.append(Rgb);
+            Colours.append(Colour);
             Index = Colours.size() - 1;
         }
         return int(Index) + 1;
     }
 
-    QStringList Fonts;
-    QList<QRgb> Colours;
+    QList<TColor> Colours;
 };
 
 void AppendNumber(QByteArray &Out, const char *Word, int Value)
@@ -70,8 +51,6 @@ void AppendEscaped(QByteArray &Out, QChar Char)
         Out += char(Code);
     } else if (Code == u'\t') {
         Out += "\\tab ";
-    } else if (Code == QChar::LineSeparator) {
-        Out += "\\line ";
     } else if (Code >= 0x20 && Code < 0x80) {
         Out += char(Code);
     } else {
@@ -86,7 +65,7 @@ void AppendEscaped(QByteArray &Out, QChar Char)
     }
 }
 
-QByteArray Escaped(const QString &Text)
+QByteArray Escaped(QStringView Text)
 {
     QByteArray Out;
     for (QChar Char : Text)
@@ -101,78 +80,62 @@ int HalfPointsOf(const QFont &Font)
     return qRound(Points * 2);
 }
 
-TRunStyle StyleOf(const QTextCharFormat &Format, const QFont &DefaultFont, TRtfTables &Tables)
+TRunStyle StyleOf(const TCharStyle &Style, int DefaultHalfPoints, TColourTable &Colours)
 {
-    const QFont Font = Format.font().resolve(DefaultFont);
-    TRunStyle Style;
-    Style.Font = Tables.FontIndex(Font.family());
-    Style.HalfPoints = HalfPointsOf(Font);
-    if (Format.foreground().style() != Qt::NoBrush)
-        Style.Colour = Tables.ColourIndex(Format.foreground().color());
-    Style.Bold = Font.bold();
-    Style.Italic = Font.italic();
-    Style.Underline = Font.underline();
-    Style.StrikeOut = Font.strikeOut();
-    return Style;
+    TRunStyle Run;
+    Run.HalfPoints = Style.Size > 0 ? Style.Size * 2 : DefaultHalfPoints;
+    if (Style.HasColour)
+        Run.Colour = Colours.Index(Style.Colour);
+    Run.Bold = Style.Bold;
+    return Run;
 }
 
-void AppendRun(QByteArray &Out, const TRunStyle &Style, const QString &Text)
+void AppendRun(QByteArray &Out, const TRunStyle &Style, QStringView Text)
 {
-    AppendNumber(Out, "{\\f", Style.Font);
-    AppendNumber(Out, "\\fs", Style.HalfPoints);
+    AppendNumber(Out, "{\\f0\\fs", Style.HalfPoints);
     if (Style.Colour != 0)
         AppendNumber(Out, "\\cf", Style.Colour);
     if (Style.Bold)
         Out += "\\b";
-    if (Style.Italic)
-        Out += "\\i";
-    if (Style.Underline)
-        Out += "\\ul";
-    if (Style.StrikeOut)
-        Out += "\\strike";
     Out += ' ';
     Out += Escaped(Text);
     Out += '}';
 }
 
-// One block's runs; neighbouring fragments that look the same are written as one run.
-QByteArray Paragraph(const QTextBlock &Block, const QFont &DefaultFont, TRtfTables &Tables)
+// One line's runs; neighbouring runs that look the same in RTF (a link is not kept) are one.
+QByteArray Paragraph(const TLineStore &Lines, int Line, int DefaultHalfPoints,
+                     TColourTable &Colours)
 {
     QByteArray Out;
+    const QStringView Text = Lines.Text(Line);
+    const std::span<const TRun> Runs = Lines.Runs(Line);
+    qsizetype From = 0;
     TRunStyle Current;
-    QString Text;
-    for (auto It = Block.begin(); !It.atEnd(); ++It) {
-        const QTextFragment Fragment = It.fragment();
-        const TRunStyle Style = StyleOf(Fragment.charFormat(), DefaultFont, Tables);
-        if (!Text.isEmpty() && Style != Current) {
-            AppendRun(Out, Current, Text);
-            Text.clear();
+    for (size_t K = 0; K < Runs.size(); ++K) {
+        const TRunStyle Style = StyleOf(Runs[K].Style(), DefaultHalfPoints, Colours);
+        if (K > 0 && Style != Current) {
+            AppendRun(Out, Current, Text.mid(From, Runs[K].Start - From));
+            From = Runs[K].Start;
         }
         Current = Style;
-        Text += Fragment.text();
     }
-    if (!Text.isEmpty())
-        AppendRun(Out, Current, Text);
+    if (From < Text.size())
+        AppendRun(Out, Current, Text.mid(From));
     return Out;
 }
 
-QByteArray FontTable(const TRtfTables &Tables)
+QByteArray FontTable(const QFont &Font)
 {
-    QByteArray Out = "{\\fonttbl";
-    for (qsizetype Index = 0; Index < Tables.Fonts.size(); ++Index) {
-        AppendNumber(Out, "{\\f", int(Index));
-        Out += "\\fnil\\fcharset0 " + Escaped(Tables.Fonts.at(Index)) + ";}";
-    }
-    return Out + '}';
+    return "{\\fonttbl{\\f0\\fnil\\fcharset0 " + Escaped(Font.family()) + ";}}";
 }
 
-QByteArray ColourTable(const TRtfTables &Tables)
+QByteArray ColourTable(const TColourTable &Colours)
 {
     QByteArray Out = "{\\colortbl ;";
-    for (QRgb Rgb : Tables.Colours) {
-        AppendNumber(Out, "\\red", qRed(Rgb));
-        AppendNumber(Out, "\\green", qGreen(Rgb));
-        AppendNumber(Out, "\\blue", qBlue(Rgb));
+    for (TColor Colour : Colours.Colours) {
+        AppendNumber(Out, "\\red", int(Colour & 0xFF));
+        AppendNumber(Out, "\\green", int((Colour >> 8) & 0xFF));
+        AppendNumber(Out, "\\blue", int((Colour >> 16) & 0xFF));
         Out += ';';
     }
     return Out + '}';
@@ -180,19 +143,18 @@ QByteArray ColourTable(const TRtfTables &Tables)
 
 } // namespace
 
-QByteArray DocumentToRtf(const QTextDocument &Document)
+QByteArray LinesToRtf(const TLineStore &Lines, const QFont &DefaultFont)
 {
-    const QFont DefaultFont = Document.defaultFont();
-    TRtfTables Tables(DefaultFont.family());
+    const int DefaultHalfPoints = HalfPointsOf(DefaultFont);
+    TColourTable Colours;
     QByteArrayList Paragraphs;
-    if (!Document.isEmpty())
-        for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next())
-            Paragraphs.append(Paragraph(Block, DefaultFont, Tables));
+    for (int Line = 0; Line < Lines.Count(); ++Line)
+        Paragraphs.append(Paragraph(Lines, Line, DefaultHalfPoints, Colours));
 
     QByteArray Out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1";
-    Out += FontTable(Tables) + '\n';
-    Out += ColourTable(Tables) + '\n';
-    AppendNumber(Out, "\\pard\\f0\\fs", HalfPointsOf(DefaultFont));
+    Out += FontTable(DefaultFont) + '\n';
+    Out += ColourTable(Colours) + '\n';
+    AppendNumber(Out, "\\pard\\f0\\fs", DefaultHalfPoints);
     Out += '\n';
     Out += Paragraphs.join("\\par\n");
     Out += "\n}\n";

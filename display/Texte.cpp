@@ -3,14 +3,11 @@
 #include "DisplayOptions.h"
 #include "PNXRichEdit.h"
 
-#include <QScrollBar>
-#include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextDocument>
-
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -36,71 +33,34 @@ QChar FirstChar(const QString &Text)
     return Text.isEmpty() ? QChar() : Text.at(0);
 }
 
-void Select(QTextCursor &Selection, int Start, int Length)
+void Select(TPNXRichEdit *Edit, qsizetype Start, qsizetype Length)
 {
-    Selection.setPosition(Start);
-    Selection.setPosition(Start + Length, QTextCursor::KeepAnchor);
+    Edit->SetSel(Start, Length);
 }
 
-void SetColour(QTextCursor &Selection, TColor Colour)
+// Appends " " + Line as the new last line, in the view's default format, sizes the space and
+// marks the link. Returns the position of the leading space; the selection is left on the last
+// range handled.
+qsizetype AppendLine(TPNXRichEdit *Edit, const QString &Line)
 {
-    QTextCharFormat Format;
-    Format.setForeground(ToQColor(Colour));
-    Selection.mergeCharFormat(Format);
-}
+    const qsizetype LineStart = Edit->AppendLine(QStringLiteral(" ") + Line);
+    Select(Edit, LineStart, 1);
+    Edit->SetSelSize(LeadingSpaceSize);
 
-void SetSize(QTextCursor &Selection, int Points)
-{
-    QTextCharFormat Format;
-    Format.setFontPointSize(Points);
-    Selection.mergeCharFormat(Format);
-}
-
-// Bold, or regular: no bold, italic, underline or strike-out.
-void SetBold(QTextCursor &Selection, bool Bold)
-{
-    QTextCharFormat Format;
-    Format.setFontWeight(Bold ? QFont::Bold : QFont::Normal);
-    Format.setFontItalic(false);
-    Format.setFontUnderline(false);
-    Format.setFontStrikeOut(false);
-    Selection.mergeCharFormat(Format);
-}
-
-// Appends " " + Line as the new last paragraph, in the view's default format, sizes the space and
-// marks the link. Returns the position of the leading space; Selection is left on the last range.
-int AppendLine(QTextCursor &Selection, const QString &Line)
-{
-    Selection.movePosition(QTextCursor::End);
-    if (!Selection.document()->isEmpty())
-        Selection.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    // The new paragraph's own start: positions in the line count from here.
-    const int LineStart = Selection.position();
-    Selection.insertText(QStringLiteral(" ") + Line, QTextCharFormat());
-
-    Select(Selection, LineStart, 1);
-    SetSize(Selection, LeadingSpaceSize);
-
+    // The link is sought in the line as the view shows it.
     int Start = 0;
     int Len = 0;
-    if (FindURL(Line, Start, Len)) {
-        Select(Selection, LineStart + Start, Len);
-        TPNXRichEdit::SetSelLink(Selection);
+    if (FindURL(Edit->LineText(Edit->LineCount() - 1).mid(1), Start, Len)) {
+        Select(Edit, LineStart + Start, Len);
+        Edit->SetSelLink();
     }
     return LineStart;
 }
 
 // Start of the piece of Length characters that ends the line of Line beginning at LineStart.
-int EndPiece(int LineStart, const QString &Line, int Length)
+qsizetype EndPiece(qsizetype LineStart, const QString &Line, qsizetype Length)
 {
     return LineStart + 1 + Line.length() - Length;
-}
-
-void ScrollToEnd(TPNXRichEdit *Edit, QTextCursor &Selection)
-{
-    Selection.setPosition(Selection.selectionStart());
-    Edit->setTextCursor(Selection);
-    Edit->ScrollToBottom();
 }
 
 // One colour component between From (T = 0) and To (T = 1), to the nearest integer, halves to
@@ -111,71 +71,84 @@ int Blend(int From, int To, double T)
     static_assert(std::numeric_limits<long double>::digits >= 64,
                   "the gradients need a 64-bit mantissa");
     const long double Value = static_cast<long double>(To - From) * T + From;
-    return static_cast<int>(std::nearbyint(Value)); // default rounding: ties to even
+    return static_cast<int>(std::lrint(Value)); // default rounding: ties to even
 }
 
-void Gradient(QTextCursor &Selection, TColor FromColour, TColor ToColour)
+// Every character of the selection gets its own colour, and the selection is left on the last
+// one; the view takes the colours in one call.
+void Gradient(TPNXRichEdit *Edit, TColor FromColour, TColor ToColour)
 {
-    const int S = Selection.selectionStart();
-    const int N = Selection.selectionEnd() - S;
-    for (int I = 0; I < N; ++I) {
-        Select(Selection, S + I, 1);
+    const qsizetype S = Edit->SelStart();
+    const qsizetype N = Edit->SelLength();
+    std::vector<TColor> Colours(static_cast<size_t>(N));
+    for (qsizetype I = 0; I < N; ++I) {
         const double T = N >= 2 ? double(I) / double(N - 1) : 0.0;
-        SetColour(Selection, MakeColour(Blend(GetBlue(FromColour), GetBlue(ToColour), T),
+        Colours[size_t(I)] = MakeColour(Blend(GetBlue(FromColour), GetBlue(ToColour), T),
                                         Blend(GetGreen(FromColour), GetGreen(ToColour), T),
-                                        Blend(GetRed(FromColour), GetRed(ToColour), T)));
+                                        Blend(GetRed(FromColour), GetRed(ToColour), T));
     }
+    Edit->SetSelColours(Colours);
+    if (N > 0)
+        Select(Edit, S + N - 1, 1);
 }
 
-void Rainbow(QTextCursor &Selection)
+void Rainbow(TPNXRichEdit *Edit)
 {
-    int S = Selection.selectionStart();
-    int R = Selection.selectionEnd() - S;
+    qsizetype S = Edit->SelStart();
+    qsizetype R = Edit->SelLength();
     int K = 0;
     while (R > 0) {
-        const int C = std::min(R, RainbowChunk);
-        Select(Selection, S, C);
-        Gradient(Selection, RainbowColours[K].From, RainbowColours[K].To);
+        const qsizetype C = std::min<qsizetype>(R, RainbowChunk);
+        Select(Edit, S, C);
+        Gradient(Edit, RainbowColours[K].From, RainbowColours[K].To);
         S += C;
         R -= C;
         K = (K + 1) % 4;
     }
 }
 
+int ComputedWaveSize(qsizetype I)
+{
+    const long double Wave = std::fabs(std::sin(static_cast<long double>(I) / 5)) * 600;
+    return static_cast<int>(std::trunc(Wave)) / 100 + 7;
+}
+
+// The wave's sizes depend on the character's place alone; the sine costs more than the rest of
+// a line, so the sizes of the first characters are worked out once.
+int WaveSize(qsizetype I)
+{
+    constexpr qsizetype Known = 4096;
+    static const std::array<quint8, Known> Sizes = [] {
+        std::array<quint8, Known> Table;
+        for (qsizetype K = 0; K < Known; ++K)
+            Table[size_t(K)] = quint8(ComputedWaveSize(K));
+        return Table;
+    }();
+    return I < Known ? Sizes[size_t(I)] : ComputedWaveSize(I);
+}
+
 // Size of character I of N under a size effect; 0 for a letter without one.
-int EffectSize(QChar StyleLetter, int I, int N)
+int EffectSize(QChar StyleLetter, qsizetype I, qsizetype N)
 {
     if (StyleLetter == u'+')
-        return (I * 600) / (N * 100) + 7;
+        return int((I * 600) / (N * 100) + 7);
     if (StyleLetter == u'-')
-        return 12 - (I * 600) / (N * 100);
-    if (StyleLetter == u'V') {
-        const long double Wave = std::fabs(std::sin(static_cast<long double>(I) / 5)) * 600;
-        return static_cast<int>(std::trunc(Wave)) / 100 + 7;
-    }
+        return int(12 - (I * 600) / (N * 100));
+    if (StyleLetter == u'V')
+        return WaveSize(I);
     return 0;
 }
 
-void Sizes(QTextCursor &Selection, QChar StyleLetter)
+void Sizes(TPNXRichEdit *Edit, QChar StyleLetter)
 {
-    const int S = Selection.selectionStart();
-    const int N = Selection.selectionEnd() - S;
-    for (int I = 0; I < N; ++I) {
-        Select(Selection, S + I, 1);
-        const int Size = EffectSize(StyleLetter, I, N);
-        if (Size > 0)
-            SetSize(Selection, Size);
-    }
-}
-
-// Runs Work on the view's selection inside one edit block and hands the selection back.
-template <typename TWork> void OnSelection(TPNXRichEdit *Edit, TWork Work)
-{
-    QTextCursor Selection = Edit->textCursor();
-    Selection.beginEditBlock();
-    Work(Selection);
-    Selection.endEditBlock();
-    Edit->setTextCursor(Selection);
+    const qsizetype S = Edit->SelStart();
+    const qsizetype N = Edit->SelLength();
+    std::vector<int> Points(static_cast<size_t>(N));
+    for (qsizetype I = 0; I < N; ++I)
+        Points[size_t(I)] = EffectSize(StyleLetter, I, N);
+    Edit->SetSelSizes(Points);
+    if (N > 0)
+        Select(Edit, S + N - 1, 1);
 }
 
 bool SolidColour(QChar Digit, TColor &Colour)
@@ -190,17 +163,17 @@ bool SolidColour(QChar Digit, TColor &Colour)
     return true;
 }
 
-void ColourMessage(QTextCursor &Selection, QChar Digit)
+void ColourMessage(TPNXRichEdit *Edit, QChar Digit)
 {
     TColor Colour;
     if (SolidColour(Digit, Colour))
-        SetColour(Selection, Colour);
+        Edit->SetSelColour(Colour);
     else if (Digit == u'D')
-        Gradient(Selection, 0x0000FF, 0x00A0FF);
+        Gradient(Edit, 0x0000FF, 0x00A0FF);
     else if (Digit == u'E')
-        Gradient(Selection, 0x007000, 0x00C080);
+        Gradient(Edit, 0x007000, 0x00C080);
     else if (Digit == u'F')
-        Rainbow(Selection);
+        Rainbow(Edit);
 }
 
 // What the "Brouillon" toggle shows instead: no sizes or effects, plain colours.
@@ -220,11 +193,7 @@ void DraftSubstitutions(QChar &Letter, QChar &Digit)
 
 void AddLine(TPNXRichEdit *Edit, const QString &Line)
 {
-    QTextCursor Selection = Edit->textCursor();
-    Selection.beginEditBlock();
-    AppendLine(Selection, Line);
-    Selection.endEditBlock();
-    Edit->setTextCursor(Selection);
+    AppendLine(Edit, Line);
 }
 
 bool FindURL(const QString &Text, int &Start, int &Len)
@@ -243,17 +212,12 @@ bool FindURL(const QString &Text, int &Start, int &Len)
 
 void AddInfoLine(TPNXRichEdit *Edit, const QString &Msg, TColor Colour, bool Bold)
 {
-    QTextCursor Selection = Edit->textCursor();
-    Selection.beginEditBlock();
     const QString Line = TimePrefix() + Msg;
-    const int LineStart = AppendLine(Selection, Line);
-    Select(Selection, EndPiece(LineStart, Line, Msg.length()), Msg.length());
-    if (Selection.hasSelection()) {
-        SetColour(Selection, Colour);
-        SetBold(Selection, Bold);
-    }
-    Selection.endEditBlock();
-    ScrollToEnd(Edit, Selection);
+    const qsizetype LineStart = AppendLine(Edit, Line);
+    Select(Edit, EndPiece(LineStart, Line, Msg.length()), Msg.length());
+    Edit->SetSelColour(Colour);
+    Edit->SetSelBold(Bold);
+    ScrollToEnd(Edit);
 }
 
 QString TimeText()
@@ -283,8 +247,8 @@ QString PluralS(int N)
 
 void ScrollToEnd(TPNXRichEdit *Edit)
 {
-    QTextCursor Selection = Edit->textCursor();
-    ScrollToEnd(Edit, Selection);
+    Select(Edit, Edit->SelStart(), 0);
+    Edit->ScrollToBottom();
 }
 
 void AddChatLine(TPNXRichEdit *Edit, const QString &Nick, const QString &Category,
@@ -300,36 +264,33 @@ void AddChatLine(TPNXRichEdit *Edit, const QString &Nick, const QString &Categor
                                 : Nick + QStringLiteral("> ") + Text;
     const QString Line = TimePrefix() + Body;
 
-    QTextCursor Selection = Edit->textCursor();
-    Selection.beginEditBlock();
-    const int LineStart = AppendLine(Selection, Line);
-    const int BodyStart = EndPiece(LineStart, Line, Body.length());
+    const qsizetype LineStart = AppendLine(Edit, Line);
+    const qsizetype BodyStart = EndPiece(LineStart, Line, Body.length());
     if (Action) {
-        Select(Selection, BodyStart, Body.length());
-        SetColour(Selection, ActionColour);
-        SetBold(Selection, Bold);
+        Select(Edit, BodyStart, Body.length());
+        Edit->SetSelColour(ActionColour);
+        Edit->SetSelBold(Bold);
     } else {
-        Select(Selection, BodyStart, Nick.length() + 1);
-        SetColour(Selection, CategoryColour(FirstChar(Category)));
-        SetBold(Selection, Bold);
+        Select(Edit, BodyStart, Nick.length() + 1);
+        Edit->SetSelColour(CategoryColour(FirstChar(Category)));
+        Edit->SetSelBold(Bold);
 
-        const int TextStart = EndPiece(LineStart, Line, Text.length());
-        Select(Selection, TextStart, Text.length());
-        if (Selection.hasSelection()) {
-            SetBold(Selection, Bold);
+        const qsizetype TextStart = EndPiece(LineStart, Line, Text.length());
+        Select(Edit, TextStart, Text.length());
+        if (!Text.isEmpty()) {
+            Edit->SetSelBold(Bold);
             if (Letter == u'M')
-                SetSize(Selection, 7);
+                Edit->SetSelSize(7);
             else if (Letter == u'H')
-                SetSize(Selection, 10);
-            ColourMessage(Selection, Digit);
+                Edit->SetSelSize(10);
+            ColourMessage(Edit, Digit);
             if (Letter == u'+' || Letter == u'-' || Letter == u'V') {
-                Select(Selection, TextStart, Text.length());
-                Sizes(Selection, Letter);
+                Select(Edit, TextStart, Text.length());
+                Sizes(Edit, Letter);
             }
         }
     }
-    Selection.endEditBlock();
-    ScrollToEnd(Edit, Selection);
+    ScrollToEnd(Edit);
 }
 
 TColor CategoryColour(QChar Letter)
@@ -389,15 +350,15 @@ TColor MakeColour(int Blue, int Green, int Red)
 
 void GradientSelection(TPNXRichEdit *Edit, TColor FromColour, TColor ToColour)
 {
-    OnSelection(Edit, [&](QTextCursor &Selection) { Gradient(Selection, FromColour, ToColour); });
+    Gradient(Edit, FromColour, ToColour);
 }
 
 void RainbowSelection(TPNXRichEdit *Edit)
 {
-    OnSelection(Edit, [](QTextCursor &Selection) { Rainbow(Selection); });
+    Rainbow(Edit);
 }
 
 void SizeEffect(TPNXRichEdit *Edit, QChar StyleLetter)
 {
-    OnSelection(Edit, [&](QTextCursor &Selection) { Sizes(Selection, StyleLetter); });
+    Sizes(Edit, StyleLetter);
 }

@@ -10,7 +10,7 @@ class TPNXRichEdit;
 
 // Plain line writers for the conversation views. A line is one paragraph: a space of 11 points,
 // the time when the "Heure" toggle is down, then the body. The routines that work "on the
-// selection" use the view's textCursor() and leave it on the last range they handled.
+// selection" use the view's SelStart and SelLength and leave them on the last range they handled.
 
 void AddLine(TPNXRichEdit *Edit, const QString &Line);
 // Start is 1-based within Text; 0 (and Len untouched) when there is no link.

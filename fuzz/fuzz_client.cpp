@@ -80,7 +80,7 @@ private:
         NewTabs.clear();
         ImportantTabs.clear();
         for (TPNXRichEdit *Pane : {Chat->Salon, Chat->Infos})
-            Pane->clear();
+            Pane->Clear();
         Chat->LC_Salon->Clear();
         Chat->LC_Generale->Clear();
         Chat->ListeSalons->Clear();

@@ -1,83 +1,340 @@
-// Appending chat lines to a view and users to a sorted list, against Qt's plain counterparts.
-// Run by hand: QT_QPA_PLATFORM=offscreen bench_display
+// Message views under the load of a busy room, each figure beside its reference or its bound:
+// lines arriving in bursts against a plain QTextBrowser append of the same batches, memory per
+// line, very long lines, painting and jumping in a long pane, and a burst of room lines through
+// the real socket, dispatcher and main window. Then users appended to a sorted list.
+// Run by hand: bench/run, or QT_QPA_PLATFORM=offscreen bench_display
 
 #include "DisplayOptions.h"
 #include "ListeConnectes.h"
 #include "PNXRichEdit.h"
+#include "TalkFixture.h"
 #include "Texte.h"
+#include "U_Chat.h"
+#include "U_ReglagesSons.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QTextBrowser>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <malloc.h>
 
 namespace {
 
-constexpr int Lines = 10000;
-constexpr int LongRun = 50000;
+constexpr int BurstLines = 10000;
+constexpr int Rounds = 3;
+constexpr int ReadSize = 4096;
+constexpr int MemoryLines = 100000;
+constexpr int SocketLines = 10000;
 constexpr int Users = 10000;
+const QSize PaneSize(484, 224); // the room pane of the main window at its first size
 
-QStringList MessageTexts()
+// Counts the paint events of a view's viewport and notes when the last one came.
+class TPaintCounter : public QObject
 {
-    QStringList Texts;
-    for (int I = 0; I < Lines; ++I)
-        Texts << QStringLiteral("message numéro %1, on se retrouve ce soir ?").arg(I);
-    return Texts;
-}
-
-void ShowView(QTextEdit *View)
-{
-    View->resize(600, 400);
-    View->show();
-}
-
-double PlainAppends(const QStringList &Texts)
-{
-    QTextBrowser View;
-    ShowView(&View);
-    QTextCursor Cursor(View.document());
-    QElapsedTimer Clock;
-    Clock.start();
-    for (const QString &Text : Texts) {
-        Cursor.movePosition(QTextCursor::End);
-        Cursor.insertBlock();
-        Cursor.insertText(QStringLiteral(" bob> ") + Text);
+public:
+    explicit TPaintCounter(QWidget *Viewport) : Viewport(Viewport)
+    {
+        Viewport->installEventFilter(this);
+        Clock.start();
     }
-    return Clock.nsecsElapsed() / 1e6;
+    ~TPaintCounter() override { Viewport->removeEventFilter(this); }
+    int Paints = 0;
+    qint64 LastPaint = -1; // nanoseconds since the counter was made
+    QElapsedTimer Clock;
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Paint) {
+            ++Paints;
+            LastPaint = Clock.nsecsElapsed();
+        }
+        return false;
+    }
+
+private:
+    QWidget *Viewport;
+};
+
+// A message text of exactly 60 characters, with no "al" in it (the test nick is "Al").
+QString Message(int I)
+{
+    return QStringLiteral("message %1 : on se retrouve ce soir, tu viens ? oui oui !!")
+        .arg(I, 6, 10, QLatin1Char('0'))
+        .leftJustified(60, u'.', true);
 }
 
-double ChatLines(const QString &StyleCode, const QStringList &Texts)
+QByteArray WireLine(const QString &StyleCode, const QString &Text)
 {
-    TPNXRichEdit View;
-    ShowView(&View);
-    QElapsedTimer Clock;
-    Clock.start();
-    for (const QString &Text : Texts)
-        AddChatLine(&View, QStringLiteral("bob"), QStringLiteral("H"), StyleCode, Text, false);
-    return Clock.nsecsElapsed() / 1e6;
+    return "RCV-WRITE\tbob\tH\t" + StyleCode.toLatin1() + '\t' + Text.toLatin1() + "\r\n";
 }
 
-void LongView()
+// Lines 0 to Count - 1, cut into the batches that reads of ReadSize bytes would bring: each batch
+// as its first line and its number of lines.
+QList<QPair<int, int>> Batches(const QString &StyleCode, int Count)
 {
-    TPNXRichEdit View;
-    ShowView(&View);
-    QElapsedTimer Clock;
-    Clock.start();
-    for (int I = 0; I < LongRun; ++I)
-        AddChatLine(&View, QStringLiteral("bob"), QStringLiteral("H"), QStringLiteral("P0"),
-                    QStringLiteral("ligne %1").arg(I), false);
-    const double Elapsed = Clock.nsecsElapsed() / 1e6;
+    QList<QPair<int, int>> Result;
+    qsizetype Bytes = ReadSize;
+    for (int I = 0; I < Count; ++I) {
+        Bytes += WireLine(StyleCode, Message(I)).size();
+        if (Bytes > ReadSize) {
+            Result.append({I, 0});
+            Bytes = WireLine(StyleCode, Message(I)).size();
+        }
+        ++Result.last().second;
+    }
+    return Result;
+}
+
+using TBatches = QList<QPair<int, int>>;
+
+void ShowPane(QWidget *Pane)
+{
+    Pane->resize(PaneSize);
+    Pane->show();
     QCoreApplication::processEvents();
-    const QScrollBar *Bar = View.verticalScrollBar();
-    const QTextCursor Last(View.document()->lastBlock());
-    const bool Shown = View.viewport()->rect().contains(View.cursorRect(Last).center());
-    std::printf("%d plain lines: %.0f ms; scroll bar %d of %d, last line %s\n", LongRun, Elapsed,
-                Bar->value(), Bar->maximum(), Shown ? "shown" : "NOT SHOWN");
+}
+
+double Milliseconds(const QElapsedTimer &Clock)
+{
+    return Clock.nsecsElapsed() / 1e6;
+}
+
+// The reference: every line appended to a QTextBrowser as plain text, which keeps the end in
+// view, and shown after each batch.
+double ReferenceBurst(const TBatches &Lines)
+{
+    QTextBrowser Browser;
+    ShowPane(&Browser);
+    QElapsedTimer Clock;
+    Clock.start();
+    for (const auto &[FirstLine, Count] : Lines) {
+        for (int I = FirstLine; I < FirstLine + Count; ++I)
+            Browser.append(QStringLiteral(" bob> ") + Message(I));
+        QCoreApplication::processEvents();
+    }
+    return Milliseconds(Clock);
+}
+
+void AddBatch(TPNXRichEdit *View, const QString &StyleCode, const QPair<int, int> &Batch)
+{
+    for (int I = Batch.first; I < Batch.first + Batch.second; ++I)
+        AddChatLine(View, QStringLiteral("bob"), QStringLiteral("H"), StyleCode, Message(I), false);
+}
+
+double ViewBurst(const QString &StyleCode, const TBatches &Lines, int &Paints)
+{
+    TPNXRichEdit View;
+    ShowPane(&View);
+    TPaintCounter Counter(View.viewport());
+    QElapsedTimer Clock;
+    Clock.start();
+    for (const auto &Batch : Lines) {
+        AddBatch(&View, StyleCode, Batch);
+        QCoreApplication::processEvents();
+    }
+    Paints = Counter.Paints;
+    return Milliseconds(Clock);
+}
+
+void Bursts()
+{
+    std::printf("Bursts of %d lines, one batch per read of %d bytes, shown after each batch, "
+                "best of %d rounds\n",
+                BurstLines, ReadSize, Rounds);
+    // Every style code has two characters: the batches are the same for all, and so is the
+    // reference. As the machine may be shared, the reference and the view take turns, and the
+    // best round of each counts.
+    const TBatches Lines = Batches(QStringLiteral("P0"), BurstLines);
+    const QStringList Codes = {"P0", "PD", "PE", "PF", "V0"};
+    double Reference = 1e9;
+    QList<double> Times(Codes.size(), 1e9);
+    int Paints = 0;
+    // What one run frees is given back before the next, so that neither inherits the other's
+    // scattered heap.
+    for (int Round = 0; Round < Rounds; ++Round)
+        for (qsizetype Code = 0; Code < Codes.size(); ++Code) {
+            Reference = std::min(Reference, ReferenceBurst(Lines));
+            malloc_trim(0);
+            Times[Code] = std::min(Times[Code], ViewBurst(Codes[Code], Lines, Paints));
+            malloc_trim(0);
+        }
+    std::printf("  reference: %.1f ms\n", Reference);
+    for (qsizetype Code = 0; Code < Codes.size(); ++Code) {
+        const double Bound = Codes[Code] == QLatin1String("P0") ? 0.2 : 0.5;
+        const double Ratio = Times[Code] / Reference;
+        std::printf("  %s: view %7.1f ms, ratio %.3f (bound %.1f) %s; %lld batches, %d paints\n",
+                    qPrintable(Codes[Code]), Times[Code], Ratio, Bound,
+                    Ratio <= Bound ? "ok" : "OVER", static_cast<long long>(Lines.size()), Paints);
+    }
+}
+
+size_t HeapInUse()
+{
+    const struct mallinfo2 Info = mallinfo2();
+    return Info.uordblks + Info.hblkhd;
+}
+
+// Fills View with MemoryLines lines of StyleCode in batches and returns the heap growth a line.
+double BytesPerLine(TPNXRichEdit *View, const QString &StyleCode)
+{
+    const TBatches Lines = Batches(StyleCode, MemoryLines);
+    malloc_trim(0);
+    const size_t Before = HeapInUse();
+    for (const auto &Batch : Lines) {
+        AddBatch(View, StyleCode, Batch);
+        QCoreApplication::processEvents();
+    }
+    malloc_trim(0);
+    return (double(HeapInUse()) - double(Before)) / MemoryLines;
+}
+
+// Paints of a full pane, and a jump from the last line to the first and back, in View.
+void PaintAndJump(TPNXRichEdit *View, const char *What)
+{
+    QScrollBar *Bar = View->verticalScrollBar();
+    QElapsedTimer Clock;
+    Clock.start();
+    Bar->setValue(Bar->minimum());
+    View->viewport()->repaint();
+    const double ToFirst = Milliseconds(Clock);
+    Clock.restart();
+    Bar->setValue(Bar->maximum());
+    View->viewport()->repaint();
+    const double ToLast = Milliseconds(Clock);
+    std::printf("  %s: jump to the first line and paint %.2f ms, back to the last %.2f ms\n", What,
+                ToFirst, ToLast);
+}
+
+void Memory()
+{
+    std::printf("Memory of %d lines of 60 characters (heap in use)\n", MemoryLines);
+    for (const char *Code : {"P0", "PD", "PF"}) {
+        const QString StyleCode = QString::fromLatin1(Code);
+        TPNXRichEdit View;
+        ShowPane(&View);
+        const double PerLine = BytesPerLine(&View, StyleCode);
+        const double Bound = StyleCode == QLatin1String("P0") ? 300 : 1500;
+        std::printf("  %s: %.0f bytes a line (bound %.0f) %s\n", Code, PerLine, Bound,
+                    PerLine <= Bound ? "ok" : "OVER");
+        PaintAndJump(&View, Code);
+    }
+}
+
+// One chat line of Text, from the call to the end of the pass that shows it.
+double ShowLongLine(const QString &StyleCode, const QString &Text)
+{
+    TPNXRichEdit View;
+    ShowPane(&View);
+    AddChatLine(&View, QStringLiteral("bob"), QStringLiteral("H"), StyleCode, QStringLiteral("x"),
+                false);
+    QCoreApplication::processEvents();
+    TPaintCounter Counter(View.viewport());
+    QElapsedTimer Clock;
+    Clock.start();
+    AddChatLine(&View, QStringLiteral("bob"), QStringLiteral("H"), StyleCode, Text, false);
+    QCoreApplication::processEvents();
+    const double Time = Milliseconds(Clock);
+    if (Counter.Paints == 0)
+        std::printf("  (the line was not painted)\n");
+    return Time;
+}
+
+void LongLines()
+{
+    std::printf("Very long lines, each shown in one pass, best of %d rounds\n", Rounds);
+    struct TCase
+    {
+        const char *What;
+        const char *StyleCode;
+        QString Unit;
+        int ShortKiB;
+    };
+    // The last one is Greek: its text goes through the full text layout.
+    const TCase Cases[] = {{"one word", "P0", QStringLiteral("x"), 256},
+                           {"rainbow words", "PF", QStringLiteral("arc-en-ciel "), 64},
+                           {"one word that needs shaping", "P0", QStringLiteral("α"), 256}};
+    for (const TCase &Case : Cases) {
+        const auto Text = [&](int KiB) {
+            return Case.Unit.repeated(KiB * 1024 / Case.Unit.size() + 1).left(KiB * 1024);
+        };
+        double Short = 1e9;
+        double Long = 1e9;
+        for (int Round = 0; Round < Rounds; ++Round) {
+            Short = std::min(
+                Short, ShowLongLine(QString::fromLatin1(Case.StyleCode), Text(Case.ShortKiB)));
+            Long = std::min(
+                Long, ShowLongLine(QString::fromLatin1(Case.StyleCode), Text(4 * Case.ShortKiB)));
+        }
+        std::printf("  %s: %d KB %.0f ms, %d KB %.0f ms (bound 1000) %s, ratio %.2f (bound 5) %s\n",
+                    Case.What, Case.ShortKiB, Short, 4 * Case.ShortKiB, Long,
+                    Long <= 1000 ? "ok" : "OVER", Long / Short, Long / Short <= 5 ? "ok" : "OVER");
+    }
+}
+
+void FullPanePaint()
+{
+    TPNXRichEdit View;
+    ShowPane(&View);
+    const QStringList Codes = {"PD", "PE", "PF", "VD", "+F", "-E", "H2", "M7", "V0", "P9"};
+    for (int I = 0; I < 200; ++I)
+        AddChatLine(&View, QStringLiteral("bob"), QStringLiteral("H"), Codes.at(I % Codes.size()),
+                    Message(I), I % 7 == 0);
+    QCoreApplication::processEvents();
+    View.viewport()->repaint();
+    constexpr int Paints = 100;
+    QElapsedTimer Clock;
+    Clock.start();
+    for (int I = 0; I < Paints; ++I)
+        View.viewport()->repaint();
+    const double Again = Milliseconds(Clock) / Paints;
+    // A width that changes every time makes every line be laid out anew.
+    Clock.restart();
+    for (int I = 0; I < Paints; ++I) {
+        View.resize(PaneSize + QSize(I % 2, 0));
+        View.viewport()->repaint();
+    }
+    const double Anew = Milliseconds(Clock) / Paints;
+    std::printf("Full pane of styled lines: %.2f ms a paint, %.2f ms laid out anew (bound 5) %s\n",
+                Again, Anew, std::max(Again, Anew) <= 5 ? "ok" : "OVER");
+}
+
+// Room lines from a loopback server through the socket, the dispatcher and the main window,
+// until the room pane has painted after the last of them. Every room line plays a sound, which is
+// how its arrival is seen.
+void ThroughTheClient()
+{
+    TalkFixture Fixture;
+    if (!Fixture.Connect()) {
+        std::printf("Through the client: no connection\n");
+        return;
+    }
+    Fixture.Reset();
+    QByteArray Bytes;
+    for (int I = 0; I < SocketLines; ++I)
+        Bytes += WireLine(QStringLiteral("P0"), Message(I));
+    TPaintCounter Counter(Chat->Salon->viewport());
+    int Arrived = 0;
+    qint64 LastLine = -1;
+    SetSoundHook([&](int, const QString &) {
+        if (++Arrived == SocketLines)
+            LastLine = Counter.Clock.nsecsElapsed();
+    });
+    const qint64 Start = Counter.Clock.nsecsElapsed();
+    Fixture.Server.sendBytes(Bytes);
+    while ((LastLine < 0 || Counter.LastPaint < LastLine) &&
+           Counter.Clock.nsecsElapsed() - Start < 60e9)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    SetSoundHook(nullptr);
+    const double Time = (Counter.LastPaint - Start) / 1e6;
+    std::printf("Through the socket, dispatcher and main window: %d of %d room lines shown in "
+                "%.0f ms (bound 500) %s\n",
+                Arrived, SocketLines, Time, LastLine >= 0 && Time <= 500 ? "ok" : "OVER");
 }
 
 QStringList UserEntries()
@@ -131,17 +388,11 @@ int main(int argc, char **argv)
 {
     QApplication App(argc, argv);
     SetDisplayOptions({[] { return false; }, [] { return false; }});
-
-    const QStringList Texts = MessageTexts();
-    const double Plain = PlainAppends(Texts);
-    std::printf("%d plain document appends: %.0f ms (%.3f ms a line)\n", Lines, Plain,
-                Plain / Lines);
-    for (const char *Code : {"P0", "PD", "PF", "V0"}) {
-        const double Time = ChatLines(QString::fromLatin1(Code), Texts);
-        std::printf("%d chat lines %s: %.0f ms (%.3f ms a line), ratio to plain %.2f\n", Lines,
-                    Code, Time, Time / Lines, Time / Plain);
-    }
-    LongView();
+    Bursts();
+    Memory();
+    LongLines();
+    FullPanePaint();
+    ThroughTheClient();
     SortedList();
     return 0;
 }

@@ -242,7 +242,7 @@ bool LiveChat::Enter(const QString &Nick, const QString &Password, const QString
 
 QString LastLine(TPNXRichEdit *Edit)
 {
-    return Edit->document()->lastBlock().text().mid(1);
+    return Edit->LineCount() == 0 ? QString() : Edit->LineText(Edit->LineCount() - 1).mid(1);
 }
 
 QString LastInfo()

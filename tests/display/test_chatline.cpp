@@ -3,7 +3,6 @@
 #include "Texte.h"
 
 #include <QTest>
-#include <QTextBlock>
 
 using TColours = QList<TColor>;
 using TSizes = QList<int>;
@@ -16,21 +15,19 @@ class TestChatLine : public QObject
     bool Brouillon = false;
     TPNXRichEdit *View = nullptr;
 
-    QTextCharFormat FormatAt(int Pos)
-    {
-        QTextCursor Cursor(View->document());
-        Cursor.setPosition(Pos + 1);
-        return Cursor.charFormat();
-    }
+    TCharStyle FormatAt(qsizetype Pos) { return View->StyleAt(Pos); }
+    QString LastText() { return View->LineText(View->LineCount() - 1); }
+    qsizetype LastStart() { return View->Lines().LineStart(View->LineCount() - 1); }
 
     // Position of the first character of the message text of the last line.
-    int TextStart(const QString &Text)
-    {
-        const QTextBlock Last = View->document()->lastBlock();
-        return Last.position() + Last.length() - 1 - Text.length();
-    }
+    qsizetype TextStart(const QString &Text) { return View->Lines().Length() - Text.length(); }
 
-    TColor ColourAt(int Pos) { return FromQColor(FormatAt(Pos).foreground().color()); }
+    // A colour left to the view reads as NoColour, never as black.
+    static constexpr TColor NoColour = 0x1000000;
+    TColor ColourAt(qsizetype Pos)
+    {
+        return FormatAt(Pos).HasColour ? FormatAt(Pos).Colour : NoColour;
+    }
 
     TColours TextColours(const QString &Text)
     {
@@ -44,7 +41,7 @@ class TestChatLine : public QObject
     {
         TSizes Sizes;
         for (int I = 0; I < Text.length(); ++I)
-            Sizes << int(FormatAt(TextStart(Text) + I).fontPointSize());
+            Sizes << FormatAt(TextStart(Text) + I).Size;
         return Sizes;
     }
 
@@ -75,20 +72,20 @@ private slots:
     {
         AddChatLine(View, QStringLiteral("bob"), QStringLiteral("F"), QStringLiteral("P0"),
                     QStringLiteral("salut"), true);
-        const QTextBlock Last = View->document()->lastBlock();
-        QCOMPARE(Last.text(), QStringLiteral(" bob> salut"));
-        const int Start = Last.position();
-        QCOMPARE(FormatAt(Start).fontPointSize(), 11.0);
+        QCOMPARE(LastText(), QStringLiteral(" bob> salut"));
+        const qsizetype Start = LastStart();
+        QCOMPARE(FormatAt(Start).Size, 11);
         for (int K = 1; K <= 4; ++K) {
             QCOMPARE(ColourAt(Start + K), TColor(0xFF00FF));
-            QCOMPARE(FormatAt(Start + K).fontWeight(), int(QFont::Bold));
+            QVERIFY(FormatAt(Start + K).Bold);
         }
         // The space after ">" keeps the format of appended text.
-        QVERIFY(!FormatAt(Start + 5).hasProperty(QTextFormat::ForegroundBrush));
+        QCOMPARE(FormatAt(Start + 5), TCharStyle());
         for (int K = 6; K <= 10; ++K) {
+            QVERIFY(FormatAt(Start + K).HasColour);
             QCOMPARE(ColourAt(Start + K), TColor(0x000000));
-            QCOMPARE(FormatAt(Start + K).fontWeight(), int(QFont::Bold));
-            QVERIFY(!FormatAt(Start + K).hasProperty(QTextFormat::FontPointSize));
+            QVERIFY(FormatAt(Start + K).Bold);
+            QCOMPARE(FormatAt(Start + K).Size, 0);
         }
     }
 
@@ -96,11 +93,10 @@ private slots:
     {
         AddChatLine(View, QStringLiteral("bob"), QStringLiteral("A"), QStringLiteral("C?"),
                     QStringLiteral("rit"), false);
-        const QTextBlock Last = View->document()->lastBlock();
-        QCOMPARE(Last.text(), QStringLiteral(" * bob rit"));
-        for (int K = 1; K < Last.length() - 1; ++K) {
-            QCOMPARE(ColourAt(Last.position() + K), TColor(0x800080));
-            QCOMPARE(FormatAt(Last.position() + K).fontWeight(), int(QFont::Normal));
+        QCOMPARE(LastText(), QStringLiteral(" * bob rit"));
+        for (int K = 1; K < LastText().length(); ++K) {
+            QCOMPARE(ColourAt(LastStart() + K), TColor(0x800080));
+            QVERIFY(!FormatAt(LastStart() + K).Bold);
         }
     }
 
@@ -110,11 +106,10 @@ private slots:
         AddChatLine(View, QStringLiteral("bob"), QStringLiteral("H"), QStringLiteral("P7"),
                     QStringLiteral("ok"), false);
         SetDisplayOptions({[] { return false; }, [this] { return Brouillon; }});
-        const QTextBlock Last = View->document()->lastBlock();
-        QCOMPARE(Last.text().mid(6), QStringLiteral(" bob> ok"));
+        QCOMPARE(LastText().mid(6), QStringLiteral(" bob> ok"));
         for (int K = 1; K <= 6; ++K)
-            QVERIFY(!FormatAt(Last.position() + K).hasProperty(QTextFormat::ForegroundBrush));
-        QCOMPARE(ColourAt(Last.position() + 7), TColor(0xFF0000));
+            QCOMPARE(FormatAt(LastStart() + K), TCharStyle());
+        QCOMPARE(ColourAt(LastStart() + 7), TColor(0xFF0000));
         QCOMPARE(TextColours(QStringLiteral("ok")), TColours({0x0000FF, 0x0000FF}));
     }
 
@@ -137,9 +132,8 @@ private slots:
         QFETCH(TColor, colour);
         AddChatLine(View, QStringLiteral("al"), category, QStringLiteral("P?"), QStringLiteral("x"),
                     false);
-        const int Start = View->document()->lastBlock().position();
-        QCOMPARE(ColourAt(Start + 1), colour);
-        QCOMPARE(ColourAt(Start + 3), colour);
+        QCOMPARE(ColourAt(LastStart() + 1), colour);
+        QCOMPARE(ColourAt(LastStart() + 3), colour);
     }
 
     void solidColours_data()
@@ -178,9 +172,9 @@ private slots:
         QFETCH(QString, code);
         AddMessage(code, QStringLiteral("abc"));
         for (int I = 0; I < 3; ++I) {
-            const QTextCharFormat Format = FormatAt(TextStart(QStringLiteral("abc")) + I);
-            QVERIFY(!Format.hasProperty(QTextFormat::ForegroundBrush));
-            QVERIFY(!Format.hasProperty(QTextFormat::FontPointSize));
+            const TCharStyle Format = FormatAt(TextStart(QStringLiteral("abc")) + I);
+            QVERIFY(!Format.HasColour);
+            QCOMPARE(Format.Size, 0);
         }
     }
 
@@ -198,7 +192,7 @@ private slots:
         QFETCH(int, size);
         AddMessage(code, QStringLiteral("abcd"));
         QCOMPARE(TextSizes(QStringLiteral("abcd")), TSizes({size, size, size, size}));
-        QCOMPARE(FormatAt(View->document()->lastBlock().position() + 1).fontPointSize(), 0.0);
+        QCOMPARE(FormatAt(LastStart() + 1).Size, 0);
     }
 
     void gradient_data()
@@ -309,7 +303,7 @@ private slots:
         AddMessage(code, Text);
         QCOMPARE(TextColours(Text), TColours(25, colour));
         for (int I = 0; I < Text.length(); ++I)
-            QVERIFY(!FormatAt(TextStart(Text) + I).hasProperty(QTextFormat::FontPointSize));
+            QCOMPARE(FormatAt(TextStart(Text) + I).Size, 0);
     }
 
     void draftModeKeepsTheActionLine()
@@ -317,45 +311,39 @@ private slots:
         Brouillon = true;
         AddChatLine(View, QStringLiteral("bob"), QStringLiteral("H"), QStringLiteral("C?"),
                     QStringLiteral("rit"), true);
-        const QTextBlock Last = View->document()->lastBlock();
-        QCOMPARE(Last.text(), QStringLiteral(" * bob rit"));
-        QCOMPARE(ColourAt(Last.position() + 5), TColor(0x800080));
-        QCOMPARE(FormatAt(Last.position() + 5).fontWeight(), int(QFont::Bold));
+        QCOMPARE(LastText(), QStringLiteral(" * bob rit"));
+        QCOMPARE(ColourAt(LastStart() + 5), TColor(0x800080));
+        QVERIFY(FormatAt(LastStart() + 5).Bold);
     }
 
     void emptyText()
     {
         AddMessage(QStringLiteral("VD"), QString());
-        const QTextBlock Last = View->document()->lastBlock();
-        QCOMPARE(Last.text(), QStringLiteral(" bob> "));
-        QCOMPARE(ColourAt(Last.position() + 4), TColor(0xFF0000));
-        QVERIFY(!FormatAt(Last.position() + 5).hasProperty(QTextFormat::ForegroundBrush));
+        QCOMPARE(LastText(), QStringLiteral(" bob> "));
+        QCOMPARE(ColourAt(LastStart() + 4), TColor(0xFF0000));
+        QCOMPARE(FormatAt(LastStart() + 5), TCharStyle());
     }
 
     void nickThatLooksLikeAnAddress()
     {
         AddChatLine(View, QStringLiteral("www.bob"), QStringLiteral("H"), QStringLiteral("PD"),
                     QStringLiteral("salut"), false);
-        const int Start = View->document()->lastBlock().position();
         for (int K = 1; K <= 8; ++K)
-            QVERIFY(FormatAt(Start + K).isAnchor());
-        QVERIFY(!FormatAt(Start + 9).isAnchor());
+            QVERIFY(FormatAt(LastStart() + K).Link);
+        QVERIFY(!FormatAt(LastStart() + 9).Link);
     }
 
     void selectionRoutinesWorkOnTheViewSelection()
     {
         AddLine(View, QStringLiteral("abcdef"));
-        const int Start = View->document()->lastBlock().position();
-        QTextCursor Cursor(View->document());
-        Cursor.setPosition(Start + 2);
-        Cursor.setPosition(Start + 6, QTextCursor::KeepAnchor);
-        View->setTextCursor(Cursor);
+        const qsizetype Start = LastStart();
+        View->SetSel(Start + 2, 4);
         GradientSelection(View, 0x000000, 0x0000FF);
-        QVERIFY(!FormatAt(Start + 1).hasProperty(QTextFormat::ForegroundBrush));
+        QVERIFY(!FormatAt(Start + 1).HasColour);
         QCOMPARE(ColourAt(Start + 2), TColor(0x000000));
         QCOMPARE(ColourAt(Start + 5), TColor(0x0000FF));
-        QCOMPARE(View->textCursor().selectionStart(), Start + 5);
-        QCOMPARE(View->textCursor().selectionEnd(), Start + 6);
+        QCOMPARE(View->SelStart(), Start + 5);
+        QCOMPARE(View->SelLength(), 1);
     }
 
     void colourComponents()

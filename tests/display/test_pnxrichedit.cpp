@@ -1,33 +1,73 @@
+#include "DisplayOptions.h"
 #include "PNXRichEdit.h"
 #include "Texte.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
 
-// Clicks and mouse tracking of the conversation view.
+// The conversation view as the user meets it: links under the pointer, selecting and copying,
+// scrolling, clearing.
 class TestPNXRichEdit : public QObject
 {
     Q_OBJECT
 
     TPNXRichEdit *View = nullptr;
 
-    // Viewport point over the middle of the character at document position Pos.
-    QPoint PointOf(int Pos)
+    // Viewport point over the middle of the character at position Pos.
+    QPoint PointOf(qsizetype Pos) { return View->CharRect(Pos).center(); }
+
+    qsizetype LastLineStart() { return View->Lines().LineStart(View->LineCount() - 1); }
+    QString LastText() { return View->LineText(View->LineCount() - 1); }
+    qsizetype LastPos() { return View->Lines().Length() - 1; }
+
+    void AddLines(int Count, const QString &Pattern = QStringLiteral("ligne %1"))
     {
-        QTextCursor Cursor(View->document());
-        Cursor.setPosition(Pos);
-        const QRect Left = View->cursorRect(Cursor);
-        Cursor.setPosition(Pos + 1);
-        const QRect Right = View->cursorRect(Cursor);
-        return QPoint((Left.left() + Right.left()) / 2, Left.center().y());
+        for (int I = 0; I < Count; ++I)
+            AddInfoLine(View, Pattern.arg(I), 0x000000, false);
     }
 
-    int LastLineStart() { return View->document()->lastBlock().position(); }
+    // Viewport point just right of the place between characters Pos - 1 and Pos.
+    QPoint EdgeOf(qsizetype Pos)
+    {
+        const QRect Char = View->CharRect(Pos);
+        if (!Char.isEmpty())
+            return QPoint(Char.left() + 1, Char.center().y());
+        const QRect Before = View->CharRect(Pos - 1);
+        return QPoint(Before.right() + 2, Before.center().y());
+    }
+
+    // Presses between the characters at From, drags and releases between those at To.
+    void Drag(qsizetype From, qsizetype To)
+    {
+        QWidget *Port = View->viewport();
+        QTest::mousePress(Port, Qt::LeftButton, {}, EdgeOf(From));
+        QTest::mouseMove(Port, EdgeOf(From) + QPoint(0, QApplication::startDragDistance()));
+        QTest::mouseMove(Port, EdgeOf(To));
+        QTest::mouseRelease(Port, Qt::LeftButton, {}, EdgeOf(To));
+    }
+
+    QAction *MenuAction(QMenu *Menu, const QString &Text)
+    {
+        for (QAction *Action : Menu->actions())
+            if (Action->text() == Text)
+                return Action;
+        return nullptr;
+    }
+
+    int ShownLine() { return View->FirstShownLine(); }
 
 private slots:
+    void initTestCase()
+    {
+        SetDisplayOptions({[] { return false; }, [] { return false; }});
+    }
+
     void init()
     {
         View = new TPNXRichEdit;
@@ -66,6 +106,9 @@ private slots:
         QTest::mouseClick(View->viewport(), Qt::RightButton, {}, PointOf(LastLineStart() + 8));
         QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, PointOf(LastLineStart() + 2));
         QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, QPoint(480, 280));
+        // Right of the end of the line, level with the link.
+        QTest::mouseClick(View->viewport(), Qt::LeftButton, {},
+                          QPoint(470, PointOf(LastLineStart() + 8).y()));
         QCOMPARE(Clicked.count(), 0);
     }
 
@@ -82,16 +125,135 @@ private slots:
         QCOMPARE(Clicked.count(), 1);
     }
 
+    void dragEndingOnALinkIsNoClick()
+    {
+        AddLine(View, QStringLiteral("voir http://x/y ici"));
+        QSignalSpy Clicked(View, &TPNXRichEdit::OnLinkClicked);
+        Drag(LastLineStart() + 1, LastLineStart() + 10);
+        QVERIFY(View->StyleAt(View->CharAt(EdgeOf(LastLineStart() + 10))).Link);
+        QCOMPARE(Clicked.count(), 0);
+        QCOMPARE(View->SelectedText(), QStringLiteral("voir http"));
+    }
+
     void linkUnderGradientIsReadWhole()
     {
-        // Every character of a gradient is its own fragment; the link is still one range.
+        // Every character of a gradient is its own run; the link is still one range.
         AddChatLine(View, QStringLiteral("bob"), QStringLiteral("H"), QStringLiteral("PD"),
                     QStringLiteral("va sur www.exemple.fr, vite"), false);
         QSignalSpy Clicked(View, &TPNXRichEdit::OnLinkClicked);
-        const int Pos = LastLineStart() + View->document()->lastBlock().text().indexOf(u'x');
+        const qsizetype Pos = LastLineStart() + LastText().indexOf(u'x');
         QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, PointOf(Pos));
         QCOMPARE(Clicked.count(), 1);
         QCOMPARE(Clicked.at(0).at(1).toString(), QStringLiteral("www.exemple.fr,"));
+    }
+
+    void linkAcrossWrappedRowsAndSizes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("plain") << "P0";
+        QTest::newRow("growing sizes and a gradient") << "+D";
+        QTest::newRow("waves and a rainbow") << "VF";
+    }
+
+    // A link longer than the view is wide is one range on every row it covers.
+    void linkAcrossWrappedRowsAndSizes()
+    {
+        QFETCH(QString, code);
+        View->resize(160, 300);
+        const QString Link = QStringLiteral("http://exemple.fr/") + QString(80, u'a') +
+                             QStringLiteral("/") + QString(80, u'b');
+        AddChatLine(View, QStringLiteral("bob"), QStringLiteral("H"), code,
+                    QStringLiteral("vois ") + Link + QStringLiteral(" stp"), false);
+        const qsizetype First = LastLineStart() + LastText().indexOf(Link);
+        const qsizetype Last = First + Link.length() - 1;
+        QVERIFY(View->CharRect(Last).top() > View->CharRect(First).bottom());
+        QSignalSpy Clicked(View, &TPNXRichEdit::OnLinkClicked);
+        for (const qsizetype Pos : {First, First + 100, Last}) {
+            QCOMPARE(View->CharAt(PointOf(Pos)), Pos);
+            QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, PointOf(Pos));
+        }
+        QCOMPARE(Clicked.count(), 3);
+        for (const QList<QVariant> &Arguments : Clicked)
+            QCOMPARE(Arguments.at(1).toString(), Link);
+        QCOMPARE(View->CharAt(PointOf(Last + 2)), Last + 2);
+        QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, PointOf(Last + 2));
+        QCOMPARE(Clicked.count(), 3);
+    }
+
+    // Every character shown is found again under its own middle, whatever its size and row.
+    void hitTestOfMixedSizes()
+    {
+        View->resize(220, 300);
+        AddChatLine(View, QStringLiteral("bob"), QStringLiteral("H"), QStringLiteral("V0"),
+                    QStringLiteral("des vagues qui montent et descendent sur plusieurs rangs"),
+                    true);
+        AddChatLine(View, QStringLiteral("al"), QStringLiteral("F"), QStringLiteral("M2"),
+                    QStringLiteral("et un murmure"), false);
+        const qsizetype Start = View->Lines().LineStart(0);
+        int Rows = 0;
+        int Top = -1;
+        for (qsizetype Pos = Start; Pos <= LastPos(); ++Pos) {
+            if (Pos == LastLineStart() - 1)
+                continue; // between the lines
+            const QRect Box = View->CharRect(Pos);
+            QVERIFY2(!Box.isEmpty(), qPrintable(QString::number(Pos)));
+            QCOMPARE(View->CharAt(Box.center()), Pos);
+            if (Box.top() != Top)
+                ++Rows;
+            Top = Box.top();
+        }
+        QVERIFY(Rows >= 4);
+    }
+
+    void drawnColours_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("solid") << "P7"
+                               << "MMMMMMMMMMMM";
+        QTest::newRow("gradient") << "PD"
+                                  << "MMMMMMMMMMMM";
+        QTest::newRow("rainbow over two rows") << "PF" << QString(70, u'M');
+        QTest::newRow("gradient that needs shaping") << "PD" << QString(12, QChar(0x3A9));
+        QTest::newRow("red to black") << "P?"
+                                      << "MM";
+    }
+
+    // Each character is drawn in its own colour: the most inked pixel of its box has it.
+    void drawnColours()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        View->resize(300, 300);
+        AddChatLine(View, QStringLiteral("bob"), QStringLiteral("H"), code, text, false);
+        if (code == QLatin1String("P?")) {
+            // From red to black over two characters: a colour a few pixels off shows.
+            View->SetSel(View->Lines().Length() - 2, 2);
+            GradientSelection(View, 0x0000FF, 0x000000);
+        }
+        QCoreApplication::processEvents();
+        const QImage Shown = View->viewport()->grab().toImage();
+        const qsizetype First = View->Lines().Length() - text.size();
+        for (const qsizetype Pos : {First, First + text.size() / 2, First + text.size() - 1}) {
+            const QRect Box = View->CharRect(Pos);
+            QVERIFY(!Box.isEmpty());
+            QColor Inked = Qt::white;
+            for (int Y = Box.top(); Y <= Box.bottom(); ++Y)
+                for (int X = Box.left(); X <= Box.right(); ++X) {
+                    const QColor Pixel =
+                        Shown.pixelColor(X * Shown.width() / View->viewport()->width(),
+                                         Y * Shown.height() / View->viewport()->height());
+                    if (Pixel.lightness() < Inked.lightness())
+                        Inked = Pixel;
+                }
+            const QColor Expected = ToQColor(View->StyleAt(Pos).Colour);
+            QVERIFY2(std::abs(Inked.red() - Expected.red()) < 48 &&
+                         std::abs(Inked.green() - Expected.green()) < 48 &&
+                         std::abs(Inked.blue() - Expected.blue()) < 48,
+                     qPrintable(QStringLiteral("%1: %2 drawn for %3")
+                                    .arg(Pos)
+                                    .arg(Inked.name(), Expected.name())));
+        }
     }
 
     void typedAddressesAreNotLinks()
@@ -99,9 +261,9 @@ private slots:
         // Only FindURL's one address is marked; the view links nothing by itself.
         AddLine(View, QStringLiteral("http://a http://b https://c"));
         QSignalSpy Clicked(View, &TPNXRichEdit::OnLinkClicked);
-        const QString Text = View->document()->lastBlock().text();
+        const QString Text = LastText();
         for (const QString &Word : {QStringLiteral("http://b"), QStringLiteral("https://c")}) {
-            const int Pos = LastLineStart() + Text.indexOf(Word) + 3;
+            const qsizetype Pos = LastLineStart() + Text.indexOf(Word) + 3;
             QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, PointOf(Pos));
         }
         QCOMPARE(Clicked.count(), 0);
@@ -109,33 +271,226 @@ private slots:
 
     void linkIsFoundAfterScrolling()
     {
-        for (int I = 0; I < 200; ++I)
-            AddLine(View, QStringLiteral("ligne %1").arg(I));
+        AddLines(200);
         AddLine(View, QStringLiteral("http://fin"));
         ScrollToEnd(View);
-        QVERIFY(View->verticalScrollBar()->value() > 0);
         QSignalSpy Clicked(View, &TPNXRichEdit::OnLinkClicked);
         QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, PointOf(LastLineStart() + 3));
+        QVERIFY(View->verticalScrollBar()->value() > 0);
         QCOMPARE(Clicked.count(), 1);
         QCOMPARE(Clicked.at(0).at(1).toString(), QStringLiteral("http://fin"));
+    }
+
+    void handCursorOverLinksOnly()
+    {
+        AddLine(View, QStringLiteral("voir http://x/y ici"));
+        QTest::mouseMove(View->viewport(), PointOf(LastLineStart() + 8));
+        QCOMPARE(View->viewport()->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseMove(View->viewport(), PointOf(LastLineStart() + 2));
+        QCOMPARE(View->viewport()->cursor().shape(), Qt::IBeamCursor);
     }
 
     void setSelLinkMarksOnlyTheLinkEffect()
     {
         AddInfoLine(View, QStringLiteral("abc def"), 0x0000FF, true);
-        QTextCursor Cursor(View->document());
-        Cursor.setPosition(LastLineStart() + 1);
-        Cursor.setPosition(LastLineStart() + 4, QTextCursor::KeepAnchor);
-        View->setTextCursor(Cursor);
+        View->SetSel(LastLineStart() + 1, 3);
         View->SetSelLink();
         for (int Pos = 1; Pos <= 4; ++Pos) {
-            QTextCursor At(View->document());
-            At.setPosition(LastLineStart() + Pos + 1);
-            const QTextCharFormat Format = At.charFormat();
-            QCOMPARE(Format.isAnchor(), Pos <= 3);
-            QCOMPARE(Format.foreground().color(), QColor(255, 0, 0));
-            QCOMPARE(Format.fontWeight(), int(QFont::Bold));
+            const TCharStyle Style = View->StyleAt(LastLineStart() + Pos);
+            QCOMPARE(Style.Link, Pos <= 3);
+            QCOMPARE(Style.Colour, TColor(0x0000FF));
+            QVERIFY(Style.Bold);
         }
+    }
+
+    // A selection of the writers' that spans lines formats each line's part and nothing between.
+    void formattingAcrossLines()
+    {
+        AddLine(View, QStringLiteral("un"));
+        AddLine(View, QStringLiteral("deux"));
+        View->SetSel(View->Lines().LineStart(0) + 2, 4);
+        QCOMPARE(View->SelText(), QStringLiteral("n\n d"));
+        View->SetSelColour(0x00FF00);
+        QVERIFY(!View->StyleAt(1).HasColour);
+        QVERIFY(View->StyleAt(2).HasColour);
+        QVERIFY(View->StyleAt(4).HasColour);
+        QVERIFY(View->StyleAt(5).HasColour);
+        QVERIFY(!View->StyleAt(6).HasColour);
+    }
+
+    // Pressing, dragging and releasing selects across lines and styles; what is copied is the
+    // text alone, a line break between lines.
+    void selectionAcrossLinesAndStyles()
+    {
+        AddChatLine(View, QStringLiteral("bob"), QStringLiteral("H"), QStringLiteral("+F"),
+                    QStringLiteral("arc-en-ciel"), false);
+        AddInfoLine(View, QStringLiteral("entre deux"), 0x0000FF, true);
+        AddChatLine(View, QStringLiteral("eve"), QStringLiteral("F"), QStringLiteral("H2"),
+                    QStringLiteral("crie fort"), false);
+        const qsizetype From = View->Lines().LineStart(0) + 7; // "rc-en-ciel"
+        const qsizetype To = LastLineStart() + 10;             // up to "crie"
+        Drag(From, To);
+        QCOMPARE(View->SelectedText(), QStringLiteral("rc-en-ciel\n entre deux\n eve> crie"));
+
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(View, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), View->SelectedText());
+
+        // The other way round selects the same.
+        Drag(To, From);
+        QCOMPARE(View->SelectedText(), QStringLiteral("rc-en-ciel\n entre deux\n eve> crie"));
+        // A click alone selects nothing.
+        QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, PointOf(From));
+        QCOMPARE(View->SelectedText(), QString());
+    }
+
+    void doubleClickSelectsAWord()
+    {
+        AddLine(View, QStringLiteral("bonjour tout le monde"));
+        const QPoint Over = PointOf(LastLineStart() + 10);
+        QTest::mouseDClick(View->viewport(), Qt::LeftButton, {}, Over);
+        QCOMPARE(View->SelectedText(), QStringLiteral("tout"));
+    }
+
+    void contextMenuCopiesAndSelectsAll()
+    {
+        AddLine(View, QStringLiteral("premier"));
+        AddLine(View, QStringLiteral("second"));
+        std::unique_ptr<QMenu> Menu(View->CreateContextMenu());
+        QAction *CopyAction = MenuAction(Menu.get(), QStringLiteral("Copier"));
+        QAction *AllAction = MenuAction(Menu.get(), QStringLiteral("Tout sélectionner"));
+        QVERIFY(CopyAction && AllAction);
+        QCOMPARE(Menu->actions().size(), 2);
+        QVERIFY(!CopyAction->isEnabled());
+        QVERIFY(AllAction->isEnabled());
+
+        AllAction->trigger();
+        QCOMPARE(View->SelectedText(), QStringLiteral(" premier\n second"));
+        Menu.reset(View->CreateContextMenu());
+        CopyAction = MenuAction(Menu.get(), QStringLiteral("Copier"));
+        QVERIFY(CopyAction->isEnabled());
+        QGuiApplication::clipboard()->clear();
+        CopyAction->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral(" premier\n second"));
+    }
+
+    // Lines that arrive do not take the user's selection away.
+    void arrivingLinesKeepTheSelection()
+    {
+        AddLine(View, QStringLiteral("à copier"));
+        Drag(LastLineStart() + 1, LastLineStart() + 9);
+        QCOMPARE(View->SelectedText(), QStringLiteral("à copier"));
+        AddChatLine(View, QStringLiteral("bob"), QStringLiteral("H"), QStringLiteral("PF"),
+                    QStringLiteral("encore une ligne"), false);
+        AddInfoLine(View, QStringLiteral("et une notice"), 0x0000FF, false);
+        QCOMPARE(View->SelectedText(), QStringLiteral("à copier"));
+    }
+
+    // AddLine leaves the view where the user took it; a written line brings it to the end.
+    void scrolledUpStaysUntilALineIsWritten()
+    {
+        AddLines(100);
+        QScrollBar *Bar = View->verticalScrollBar();
+        QTRY_VERIFY(Bar->maximum() > 50 && Bar->value() == Bar->maximum());
+        Bar->setValue(10);
+        QCOMPARE(ShownLine(), 10);
+        QVERIFY(!View->ShowsEnd());
+        AddLine(View, QStringLiteral("sans défilement"));
+        QCoreApplication::processEvents();
+        QCOMPARE(ShownLine(), 10);
+        QCOMPARE(Bar->value(), 10);
+        AddInfoLine(View, QStringLiteral("notice"), 0x0000FF, false);
+        QTRY_COMPARE(Bar->value(), Bar->maximum());
+        QVERIFY(View->ShowsEnd());
+        QVERIFY(View->viewport()->rect().contains(View->CharRect(LastPos())));
+    }
+
+    void jumpsToTheFirstAndLastLines()
+    {
+        AddLines(20000);
+        QScrollBar *Bar = View->verticalScrollBar();
+        QTRY_VERIFY(Bar->maximum() > 19900 && Bar->value() == Bar->maximum());
+        Bar->setValue(0);
+        QCOMPARE(ShownLine(), 0);
+        QVERIFY(View->CharRect(1).top() < View->CharRect(1).height());
+        QCOMPARE(View->CharAt(View->CharRect(1).center()), 1);
+        Bar->setValue(Bar->maximum());
+        QVERIFY(View->ShowsEnd());
+        QVERIFY(View->viewport()->rect().contains(View->CharRect(LastPos())));
+        QVERIFY(View->CharRect(1).isEmpty());
+    }
+
+    // A line taller than the view is gone through by the wheel, pixels at a time.
+    void wheelThroughALineTallerThanTheView()
+    {
+        AddLine(View, QStringLiteral("avant"));
+        AddLine(View, QString(20000, u'x'));
+        AddLine(View, QStringLiteral("après"));
+        ScrollToEnd(View);
+        QTRY_COMPARE(View->verticalScrollBar()->maximum(), 2);
+        View->verticalScrollBar()->setValue(1);
+        QCOMPARE(ShownLine(), 1);
+        const qsizetype Long = View->Lines().LineStart(1);
+        QVERIFY(!View->CharRect(Long + 1).isEmpty());
+        const QPoint Middle = View->viewport()->rect().center();
+        for (int Turn = 0; Turn < 3; ++Turn) {
+            QWheelEvent Wheel(Middle, View->viewport()->mapToGlobal(Middle), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(View->viewport(), &Wheel);
+        }
+        QCOMPARE(ShownLine(), 1);
+        QVERIFY(View->CharRect(Long + 1).isEmpty());
+        const qsizetype Top = View->CharAt(QPoint(10, 10));
+        QVERIFY(Top > Long + 100 && Top < Long + 20000);
+        QVERIFY(!View->ShowsEnd());
+        QTest::keyClick(View, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(View->ShowsEnd());
+        QVERIFY(View->viewport()->rect().contains(View->CharRect(LastPos())));
+    }
+
+    void clearEmptiesEverything()
+    {
+        AddLines(300);
+        QScrollBar *Bar = View->verticalScrollBar();
+        QTRY_VERIFY(Bar->maximum() > 0);
+        View->SelectAll();
+        View->Clear();
+        QCOMPARE(View->LineCount(), 0);
+        QCOMPARE(View->PlainText(), QString());
+        QCOMPARE(View->SelectedText(), QString());
+        QTRY_COMPARE(Bar->maximum(), 0);
+        AddInfoLine(View, QStringLiteral("après"), 0x0000FF, false);
+        QCOMPARE(View->LineCount(), 1);
+        QCOMPARE(View->Lines().LineStart(0), 0);
+        QCOMPARE(ShownLine(), 0);
+        QVERIFY(View->viewport()->rect().contains(View->CharRect(2)));
+    }
+
+    // Assistive technologies read the text, the selection and where each character is.
+    void readByAssistiveTechnologies()
+    {
+        AddLine(View, QStringLiteral("premier"));
+        AddLine(View, QStringLiteral("second"));
+        QAccessibleInterface *Pane = QAccessible::queryAccessibleInterface(View);
+        QVERIFY(Pane);
+        QCOMPARE(Pane->role(), QAccessible::EditableText);
+        QVERIFY(Pane->state().readOnly);
+        QAccessibleTextInterface *Text = Pane->textInterface();
+        QVERIFY(Text);
+        QCOMPARE(Text->characterCount(), 16);
+        QCOMPARE(Text->text(0, 16), QStringLiteral(" premier\n second"));
+        QCOMPARE(Pane->text(QAccessible::Value), View->PlainText());
+        Text->setSelection(0, 10, 14);
+        QCOMPARE(View->SelectedText(), QStringLiteral("seco"));
+        int Start = 0;
+        int End = 0;
+        Text->selection(0, &Start, &End);
+        QCOMPARE(Start, 10);
+        QCOMPARE(End, 14);
+        const QRect Box = Text->characterRect(3);
+        QVERIFY(!Box.isEmpty());
+        QCOMPARE(Text->offsetAtPoint(Box.center()), 3);
     }
 
     void mouseEnterAndLeave()

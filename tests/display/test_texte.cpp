@@ -4,7 +4,6 @@
 
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
 
 // The line appender, its link rule, notices, the time prefix and scrolling.
 class TestTexte : public QObject
@@ -14,14 +13,9 @@ class TestTexte : public QObject
     bool HeureDown = false;
     TPNXRichEdit *View = nullptr;
 
-    QTextCharFormat FormatAt(int Pos)
-    {
-        QTextCursor Cursor(View->document());
-        Cursor.setPosition(Pos + 1);
-        return Cursor.charFormat();
-    }
-
-    int LastLineStart() { return View->document()->lastBlock().position(); }
+    TCharStyle FormatAt(qsizetype Pos) { return View->StyleAt(Pos); }
+    QString LastText() { return View->LineText(View->LineCount() - 1); }
+    qsizetype LastLineStart() { return View->Lines().LineStart(View->LineCount() - 1); }
 
 private slots:
     void initTestCase()
@@ -78,18 +72,18 @@ private slots:
     {
         AddLine(View, QStringLiteral("premier"));
         AddLine(View, QStringLiteral("voir http://x/y ici"));
-        QCOMPARE(View->document()->blockCount(), 2);
-        QCOMPARE(View->document()->lastBlock().text(), QStringLiteral(" voir http://x/y ici"));
-        const int Start = LastLineStart();
-        QCOMPARE(FormatAt(Start).fontPointSize(), 11.0);
+        QCOMPARE(View->LineCount(), 2);
+        QCOMPARE(LastText(), QStringLiteral(" voir http://x/y ici"));
+        const qsizetype Start = LastLineStart();
+        QCOMPARE(FormatAt(Start).Size, 11);
         for (int K = 1; K <= 19; ++K) {
-            const QTextCharFormat Format = FormatAt(Start + K);
-            QCOMPARE(Format.isAnchor(), K >= 6 && K <= 15);
-            QVERIFY(!Format.hasProperty(QTextFormat::FontPointSize));
-            QVERIFY(!Format.hasProperty(QTextFormat::ForegroundBrush));
+            const TCharStyle Format = FormatAt(Start + K);
+            QCOMPARE(Format.Link, K >= 6 && K <= 15);
+            QCOMPARE(Format.Size, 0);
+            QVERIFY(!Format.HasColour);
         }
         // The selection stays on the link.
-        QCOMPARE(View->textCursor().selectedText(), QStringLiteral("http://x/y"));
+        QCOMPARE(View->SelText(), QStringLiteral("http://x/y"));
     }
 
     void addLineEmptyAndUnformattedAfterStyledLine()
@@ -97,33 +91,63 @@ private slots:
         AddChatLine(View, QStringLiteral("bob"), QStringLiteral("A"), QStringLiteral("M7"),
                     QStringLiteral("chut"), true);
         AddLine(View, QString());
-        QCOMPARE(View->document()->lastBlock().text(), QStringLiteral(" "));
-        QCOMPARE(FormatAt(LastLineStart()).fontPointSize(), 11.0);
+        QCOMPARE(LastText(), QStringLiteral(" "));
+        QCOMPARE(FormatAt(LastLineStart()).Size, 11);
         AddLine(View, QStringLiteral("neutre"));
         // Nothing of the previous line's format leaks into the next one.
-        const QTextCharFormat Format = FormatAt(LastLineStart() + 3);
-        QVERIFY(!Format.hasProperty(QTextFormat::ForegroundBrush));
-        QVERIFY(!Format.hasProperty(QTextFormat::FontWeight));
-        QVERIFY(!Format.hasProperty(QTextFormat::FontPointSize));
+        QCOMPARE(FormatAt(LastLineStart() + 3), TCharStyle());
     }
 
     void textIsNeverReadAsMarkup()
     {
         AddLine(View, QStringLiteral("<b>gras</b> <a href=\"http://z\">z</a>"));
-        QCOMPARE(View->document()->lastBlock().text(),
-                 QStringLiteral(" <b>gras</b> <a href=\"http://z\">z</a>"));
-        QVERIFY(!FormatAt(LastLineStart() + 20).isAnchor());
+        QCOMPARE(LastText(), QStringLiteral(" <b>gras</b> <a href=\"http://z\">z</a>"));
+        QVERIFY(!FormatAt(LastLineStart() + 20).Link);
     }
 
-    void lineBreakInsideALineKeepsThePositions()
+    void controlCharactersAreSpaces_data()
     {
-        // A lone CR can reach a line from the wire; the formats still land on their characters.
-        AddChatLine(View, QStringLiteral("bob"), QStringLiteral("H"), QStringLiteral("P7"),
-                    QStringLiteral("un\rdeux"), false);
-        const QTextBlock Last = View->document()->lastBlock();
-        QCOMPARE(Last.text(), QStringLiteral("deux"));
-        QCOMPARE(FormatAt(Last.position()).foreground().color(), QColor(255, 0, 0));
-        QCOMPARE(FormatAt(Last.previous().position() + 2).foreground().color(), QColor(0, 0, 255));
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("lone LF") << "un\nAdmin> deux"
+                                 << "un Admin> deux";
+        QTest::newRow("lone CR") << "un\rdeux"
+                                 << "un deux";
+        QTest::newRow("CR LF") << "un\r\ndeux"
+                               << "un  deux";
+        QTest::newRow("tab and bell") << "a\tb\ac"
+                                      << "a b c";
+        QTest::newRow("nul and delete")
+            << QStringLiteral("a") + QChar(0) + QStringLiteral("b\x7f") << "a b ";
+        QTest::newRow("C1 controls") << QStringLiteral("a\u0085b\u0081") << "a b ";
+        QTest::newRow("line separators") << QStringLiteral("a\u2028b\u2029c") << "a b c";
+        QTest::newRow("printable kept") << "é€ œ «»"
+                                        << "é€ œ «»";
+    }
+
+    // One received line is one line: its breaks and controls are shown as spaces, and the
+    // formats still land on their characters.
+    void controlCharactersAreSpaces()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        AddChatLine(View, QStringLiteral("bob"), QStringLiteral("H"), QStringLiteral("P7"), text,
+                    false);
+        QCOMPARE(View->LineCount(), 1);
+        QCOMPARE(LastText(), QStringLiteral(" bob> ") + shown);
+        QCOMPARE(FormatAt(LastLineStart() + 2).Colour, TColor(0xFF0000));
+        for (int K = 0; K < shown.length(); ++K)
+            QCOMPARE(FormatAt(LastLineStart() + 6 + K).Colour, TColor(0x0000FF));
+    }
+
+    // The link is sought in the line as shown: an address after a broken line starts a link,
+    // and no link runs across a break.
+    void linkInAReceivedLineWithBreaks()
+    {
+        AddLine(View, QStringLiteral("voir\nhttp://x\ry"));
+        QCOMPARE(LastText(), QStringLiteral(" voir http://x y"));
+        QCOMPARE(View->LinkTextAt(LastLineStart() + 7), QStringLiteral("http://x"));
+        QVERIFY(!FormatAt(LastLineStart() + 15).Link);
     }
 
     void addInfoLine_data()
@@ -142,22 +166,22 @@ private slots:
         const QString Msg = QStringLiteral("Voir www.x maintenant");
         AddInfoLine(View, Msg, 0xFF0000, bold);
 
-        const QString Text = View->document()->lastBlock().text();
+        const QString Text = LastText();
         const int PrefixLength = heure ? 6 : 0;
         QCOMPARE(Text.length(), 1 + PrefixLength + Msg.length());
         QVERIFY(Text.endsWith(Msg));
-        const int Start = LastLineStart();
-        QCOMPARE(FormatAt(Start).fontPointSize(), 11.0);
+        const qsizetype Start = LastLineStart();
+        QCOMPARE(FormatAt(Start).Size, 11);
         for (int K = 1; K <= PrefixLength; ++K)
-            QVERIFY(!FormatAt(Start + K).hasProperty(QTextFormat::ForegroundBrush));
+            QCOMPARE(FormatAt(Start + K), TCharStyle());
         for (int K = 0; K < Msg.length(); ++K) {
-            const QTextCharFormat Format = FormatAt(Start + 1 + PrefixLength + K);
-            QCOMPARE(Format.foreground().color(), QColor(0, 0, 255));
-            QCOMPARE(Format.fontWeight(), bold ? int(QFont::Bold) : int(QFont::Normal));
-            QCOMPARE(Format.fontItalic(), false);
-            QCOMPARE(Format.isAnchor(), K >= 5 && K <= 9);
+            const TCharStyle Format = FormatAt(Start + 1 + PrefixLength + K);
+            QVERIFY(Format.HasColour);
+            QCOMPARE(Format.Colour, TColor(0xFF0000));
+            QCOMPARE(Format.Bold, bold);
+            QCOMPARE(Format.Link, K >= 5 && K <= 9);
         }
-        QVERIFY(!View->textCursor().hasSelection());
+        QCOMPARE(View->SelLength(), 0);
     }
 
     void timeText_data()
@@ -208,11 +232,11 @@ private slots:
         for (int I = 0; I < 5000; ++I)
             AddInfoLine(View, QStringLiteral("ligne %1").arg(I), 0x000000, false);
         QScrollBar *Bar = View->verticalScrollBar();
-        // Also once the layout has caught up with the last appends.
+        QVERIFY(View->viewport()->rect().contains(View->CharRect(View->Lines().Length() - 1)));
         QCoreApplication::processEvents();
+        QVERIFY(Bar->maximum() > 4900);
         QCOMPARE(Bar->value(), Bar->maximum());
-        QTextCursor Last(View->document()->lastBlock());
-        QVERIFY(View->viewport()->rect().contains(View->cursorRect(Last).center()));
+        QVERIFY(View->viewport()->rect().contains(View->CharRect(View->Lines().Length() - 1)));
     }
 
     // A pane filled while hidden (a private page in the background) opens on its last line, also

@@ -15,7 +15,6 @@
 
 #include <QTcpServer>
 #include <QTest>
-#include <QTextBlock>
 #include <QTimer>
 
 namespace {
@@ -28,14 +27,14 @@ const QString NotDetected =
     QStringLiteral("red: Le serveur n'a pas encore détecté votre déconnexion.");
 const QString Done = QStringLiteral("green: Reconnexion effectuée.");
 
-QString Describe(const QTextCharFormat &Format)
+QString Describe(const TCharStyle &Style)
 {
-    const QString Name = Format.foreground().color().name();
+    const QString Name = ToQColor(Style.Colour).name();
     QString Text = Name == QLatin1String("#ff0000")   ? QStringLiteral("red")
                    : Name == QLatin1String("#0000ff") ? QStringLiteral("blue")
                    : Name == QLatin1String("#008000") ? QStringLiteral("green")
                                                       : Name;
-    if (Format.fontWeight() >= QFont::Bold)
+    if (Style.Bold)
         Text += QStringLiteral(" bold");
     return Text;
 }
@@ -44,14 +43,13 @@ QString Describe(const QTextCharFormat &Format)
 QStringList InfoLines()
 {
     QStringList Lines;
-    for (QTextBlock Block = Chat->Infos->document()->begin(); Block.isValid();
-         Block = Block.next()) {
-        if (Block.text().trimmed().isEmpty())
+    const TLineStore &Infos = Chat->Infos->Lines();
+    for (int Line = 0; Line < Infos.Count(); ++Line) {
+        const QString Text = Infos.Text(Line).toString();
+        if (Text.trimmed().isEmpty())
             continue;
-        QTextCharFormat Format;
-        for (auto It = Block.begin(); !It.atEnd(); ++It)
-            Format = It.fragment().charFormat();
-        Lines << Describe(Format) + QStringLiteral(": ") + Block.text().mid(1);
+        const TCharStyle Last = Infos.Runs(Line).back().Style();
+        Lines << Describe(Last) + QStringLiteral(": ") + Text.mid(1);
     }
     return Lines;
 }

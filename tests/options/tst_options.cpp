@@ -22,7 +22,6 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
 
 namespace {
 
@@ -150,13 +149,10 @@ void TestOptions::draftModeQuestion()
     // Chat lines follow the toggle: styled text keeps its sizes unless the draft mode is on.
     AddChatLine(Chat->Salon, QStringLiteral("Bob"), QStringLiteral("H"), QStringLiteral("H0"),
                 QStringLiteral("gros"), false);
-    QTextCursor Cursor(Chat->Salon->document());
-    Cursor.movePosition(QTextCursor::End);
-    const double Points = Cursor.charFormat().fontPointSize();
+    const int Points = Chat->Salon->StyleAt(Chat->Salon->Lines().Length() - 1).Size;
     AddChatLine(Chat->Salon, QStringLiteral("Bob"), QStringLiteral("H"), QStringLiteral("P0"),
                 QStringLiteral("petit"), false);
-    Cursor.movePosition(QTextCursor::End);
-    QCOMPARE(Points == Cursor.charFormat().fontPointSize(), down);
+    QCOMPARE(Points == Chat->Salon->StyleAt(Chat->Salon->Lines().Length() - 1).Size, down);
 }
 
 void TestOptions::draftModeReleasedAsksNothing()
@@ -175,7 +171,7 @@ void TestOptions::timeToggle()
     AddInfoLine(Chat->Salon, QStringLiteral("avant"), 0, false);
     Chat->Heure->click();
     AddInfoLine(Chat->Salon, QStringLiteral("pendant"), 0, false);
-    QCOMPARE(Chat->Salon->document()->firstBlock().text(), QStringLiteral(" avant"));
+    QCOMPARE(Chat->Salon->LineText(0), QStringLiteral(" avant"));
     QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d pendant$"))
                 .match(LastLine(Chat->Salon))
                 .hasMatch());

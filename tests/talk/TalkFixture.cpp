@@ -10,20 +10,15 @@
 #include "WaitFor.h"
 
 #include <QTest>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTimer>
 
 namespace {
 
 const QByteArray Marker = "PNX-TEST-MARK";
 
-QTextCharFormat LastFormat(TPNXRichEdit *Edit)
+TCharStyle LastStyle(TPNXRichEdit *Edit)
 {
-    QTextCursor Cursor(Edit->document());
-    Cursor.movePosition(QTextCursor::End);
-    Cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor);
-    return Cursor.charFormat();
+    return Edit->StyleAt(Edit->Lines().Length() - 1);
 }
 
 } // namespace
@@ -98,8 +93,8 @@ void TalkFixture::Reset()
     Chat->RoomWomen = 0;
     Chat->JustJoined = false;
     Chat->NbConnectes->clear();
-    Chat->Salon->clear();
-    Chat->Infos->clear();
+    Chat->Salon->Clear();
+    Chat->Infos->Clear();
     Chat->Notifs->setChecked(false);
     Chat->Style->setCurrentIndex(0);
     Chat->Couleur->setCurrentIndex(0);
@@ -169,26 +164,26 @@ void TalkFixture::Type(const QString &Line)
 
 QString LastLine(TPNXRichEdit *Edit)
 {
-    const QString Text = Edit->document()->lastBlock().text();
+    if (Edit->LineCount() == 0)
+        return QString();
+    const QString Text = Edit->LineText(Edit->LineCount() - 1);
     return Text.startsWith(QLatin1Char(' ')) ? Text.mid(1) : Text;
 }
 
 QColor LastColour(TPNXRichEdit *Edit)
 {
-    return LastFormat(Edit).foreground().color();
+    const TCharStyle Style = LastStyle(Edit);
+    return Style.HasColour ? ToQColor(Style.Colour) : QColor();
 }
 
 bool LastBold(TPNXRichEdit *Edit)
 {
-    return LastFormat(Edit).fontWeight() >= QFont::Bold;
+    return LastStyle(Edit).Bold;
 }
 
 int LineCount(TPNXRichEdit *Edit)
 {
-    const QTextDocument *Document = Edit->document();
-    if (Document->isEmpty())
-        return 0;
-    return Document->blockCount();
+    return Edit->LineCount();
 }
 
 void TalkTestCase::initTestCase()

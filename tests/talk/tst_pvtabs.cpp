@@ -97,7 +97,10 @@ void TestPvTabs::backgroundPage()
     QCOMPARE(Pv->TitleLabel->text(), QStringLiteral("Dialogue privé avec Bob"));
     QCOMPARE(LastLine(Pv->RichEdit), QStringLiteral("Bob> salut"));
     QVERIFY(!LastBold(Pv->RichEdit));
-    QVERIFY(Pv->RichEdit->isReadOnly());
+    // Read-only: what is typed into it goes nowhere.
+    QTest::keyClicks(Pv->RichEdit, QStringLiteral("abc"));
+    QCOMPARE(LineCount(Pv->RichEdit), 1);
+    QCOMPARE(LastLine(Pv->RichEdit), QStringLiteral("Bob> salut"));
     QCOMPARE(Pv->RichEdit->font(), Chat->Salon->font());
     QCOMPARE(F->Sounds, QList<int>{2});
     QVERIFY(ImportantTabs.contains(Pv->Sheet));
@@ -181,7 +184,7 @@ void TestPvTabs::twoPagesForBobAndbob()
 
 void TestPvTabs::partnerNamedLikeAFixedPage()
 {
-    Chat->Infos->clear();
+    Chat->Infos->Clear();
     F->Feed(QStringLiteral("JOINED\tAccueil"));
     F->Feed(QStringLiteral("RCV-WRITEPV\tOptions\tOptions\tH\tP0\tje suis là"));
     F->Feed(QStringLiteral("RCV-WRITEPV\tAccueil\tAccueil\tH\tP0\tmoi aussi"));
@@ -190,7 +193,7 @@ void TestPvTabs::partnerNamedLikeAFixedPage()
     QVERIFY(Pv);
     QVERIFY(Pv->Sheet != Chat->OngletOptions);
     QCOMPARE(LastLine(Pv->RichEdit), QStringLiteral("Options> je suis là"));
-    QVERIFY(Chat->Infos->document()->isEmpty());
+    QCOMPARE(Chat->Infos->LineCount(), 0);
 
     OpenPvTab(QStringLiteral("Options"));
     QCOMPARE(Chat->Onglets->ActivePage(), Pv->Sheet);
