@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 using Fields = QList<QByteArray>;
@@ -67,6 +68,7 @@ class ServerLoadTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -88,6 +90,16 @@ private:
 
     TestServerProcess m_server{QStringLiteral(PNX_TESTSERVER)};
 };
+
+// A burst holds some 800 sockets on each side: more than a default soft limit leaves room for.
+// The stand-in server started afterwards inherits the raised limit.
+void ServerLoadTest::initTestCase()
+{
+    rlimit Files{};
+    QVERIFY(getrlimit(RLIMIT_NOFILE, &Files) == 0);
+    Files.rlim_cur = Files.rlim_max;
+    QVERIFY(setrlimit(RLIMIT_NOFILE, &Files) == 0);
+}
 
 void ServerLoadTest::init()
 {
