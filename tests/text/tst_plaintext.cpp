@@ -214,7 +214,9 @@ void TestPlainText::shownLiterally_data()
                 << Where << Text << QString(Around).replace(u'T', Text);
         if (OneLine)
             QTest::addRow("%s: line breaks", Name)
-                << Where << QStringLiteral("a\nb\rc\x01" "d")
+                << Where
+                << QStringLiteral("a\nb\rc\x01"
+                                  "d")
                 << QString(Around).replace(u'T', QStringLiteral("a b c d"));
     }
 }
