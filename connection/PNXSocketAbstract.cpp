@@ -69,7 +69,11 @@ bool TPNXSocketAbstract::SendRequest(bool *Flag, const QString &Cmd, const QStri
         return false;
     if (Flag)
         *Flag = true;
-    return Send(Cmd, A1, A2, A3, A4);
+    const bool Sent = Send(Cmd, A1, A2, A3, A4);
+    // No answer comes for a line that no socket took: nothing may wait for one.
+    if (Flag && !Sent)
+        *Flag = false;
+    return Sent;
 }
 
 bool TPNXSocketAbstract::QueryVersion()

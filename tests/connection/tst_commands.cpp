@@ -1,5 +1,6 @@
 // Every client line as it leaves the socket, with the guard and the pending flag it sets.
 #include "AnsiText.h"
+#include "BufferSocket.h"
 #include "LiveLink.h"
 
 #include <QTest>
@@ -21,6 +22,7 @@ private slots:
     void lines_data();
     void lines();
     void modeFlag();
+    void lineNoSocketTakes();
 
 private:
     std::unique_ptr<LiveLink> live;
@@ -305,6 +307,24 @@ void TestCommands::modeFlag()
     QCOMPARE(flag, "+b");
     MakeModeFlag(u'm', false, flag);
     QCOMPARE(flag, "-m");
+}
+
+// The link still counts as up but its socket has gone: the request says it did not go out and
+// leaves no answer waiting, so the next request is not refused.
+void TestCommands::lineNoSocketTakes()
+{
+    auto *socket = new BufferSocket;
+    RecordingLink link(socket);
+    socket->connectNow();
+    socket->dropNow();
+    link.Connected = true;
+    link.events.clear();
+
+    QVERIFY(!link.QueryVersion());
+    QCOMPARE(link.flags(), QString());
+    QVERIFY(!link.EnumRooms());
+    QCOMPARE(link.flags(), QString());
+    QCOMPARE(link.events, QStringList());
 }
 
 QTEST_MAIN(TestCommands)
