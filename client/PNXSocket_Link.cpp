@@ -59,7 +59,7 @@ void TPNXSocket::WatchAnswer()
     if (!Connected || Leaving)
         return;
     const bool Watched = Reconnecting || !MainWindowShown();
-    if (Watched && (AwaitingAck || AwaitingInfo || Enumerating))
+    if (Watched && AnswerDue())
         Deadline->start();
     else
         Deadline->stop();
@@ -73,8 +73,7 @@ void TPNXSocket::DeadlineExpired()
     }
     // Once the user is in, only an attempt is watched; and nothing is due while a window of the
     // user's (the new-version notice) is open.
-    if ((MainWindowShown() && !Reconnecting) ||
-        (Connected && !AwaitingAck && !AwaitingInfo && !Enumerating))
+    if ((MainWindowShown() && !Reconnecting) || (Connected && !AnswerDue()))
         return;
     // The server let the time run out: to the user, it could not be reached.
     SilentDisconnect = true;
@@ -251,5 +250,5 @@ void TPNXSocket::TryAutoAway()
 
 bool TPNXSocket::CanSendNow() const
 {
-    return Connected && !Reconnecting && !Leaving && !AwaitingAck && !AwaitingInfo && !Enumerating;
+    return Connected && !Reconnecting && !Leaving && !AnswerDue();
 }

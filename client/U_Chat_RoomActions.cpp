@@ -58,9 +58,7 @@ bool SendOrTell(const std::function<bool()> &Request, QWidget *Owner, const QStr
                 const QString &NotSent)
 {
     // Read before the request: while the guard's warning is up, the answer may come.
-    const bool GuardWarns =
-        ChatLink->Connected &&
-        (ChatLink->AwaitingAck || ChatLink->AwaitingInfo || ChatLink->Enumerating);
+    const bool GuardWarns = ChatLink->Connected && ChatLink->AnswerDue();
     if (Request())
         return true;
     if (!GuardWarns)

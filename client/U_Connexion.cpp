@@ -18,6 +18,18 @@ const QString PasswordNotSendable =
                    "caractère étranger aux langues d'Europe de l'Ouest (comme \"Ł\" ou un "
                    "émoji). Veuillez le retaper.");
 
+bool RefusedPassword(QWidget *Owner, QLineEdit *Passe, QLineEdit *Confirmation)
+{
+    if (GoesOutUnchanged(Passe->text()))
+        return false;
+    MessageDlg(PasswordNotSendable, mtError, mbOK, Owner);
+    Passe->clear();
+    if (Confirmation)
+        Confirmation->clear();
+    Passe->setFocus();
+    return true;
+}
+
 namespace {
 
 void SetLabelColour(QLabel *Label, const char *Colour)
@@ -81,12 +93,8 @@ void TConnexion::EntrerClick()
         Passe->setFocus();
         return;
     }
-    if (!GoesOutUnchanged(Passe->text())) {
-        MessageDlg(PasswordNotSendable, mtError, mbOK, this);
-        Passe->clear();
-        Passe->setFocus();
+    if (RefusedPassword(this, Passe))
         return;
-    }
     Entrer->setFocus();
     if (Connexion)
         Connexion->SetStatus(false, QStringLiteral("Ouverture de votre compte..."));

@@ -48,3 +48,7 @@ extern QPointer<TConnexion> Connexion;
 // A password goes out as typed or not at all: one the wire would change (a TAB, a line break, a
 // character outside the code page) is refused with this message by every window that takes one.
 extern const QString PasswordNotSendable;
+
+// When Passe holds such a password: the message, the password edits emptied, Passe focused, and
+// true.
+bool RefusedPassword(QWidget *Owner, QLineEdit *Passe, QLineEdit *Confirmation = nullptr);

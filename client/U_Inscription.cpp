@@ -33,13 +33,8 @@ void TInscription::OKClick()
         Passe->setFocus();
         return;
     }
-    if (!GoesOutUnchanged(Passe->text())) {
-        MessageDlg(PasswordNotSendable, mtError, mbOK, this);
-        Passe->clear();
-        Confirmation->clear();
-        Passe->setFocus();
+    if (RefusedPassword(this, Passe, Confirmation))
         return;
-    }
     if (Connexion)
         Connexion->SetStatus(false, QStringLiteral("Inscription..."));
     ChatLink->Register(Pseudo->text(), Passe->text());

@@ -78,13 +78,8 @@ void TModifierCompte::OKClick()
         Passe->setFocus();
         return;
     }
-    if (ChangerPasse->isChecked() && !GoesOutUnchanged(Passe->text())) {
-        MessageBox(this, PasswordNotSendable, QStringLiteral("Erreur"), MB_OK);
-        Passe->clear();
-        Confirmation->clear();
-        Passe->setFocus();
+    if (ChangerPasse->isChecked() && RefusedPassword(this, Passe, Confirmation))
         return;
-    }
     // A request that does not go out leaves the box ticked and the text typed, to try again.
     if (ChangerPseudo->isChecked()) {
         // Kept as the new nick once the server agrees: the nick as it went out.

@@ -47,7 +47,7 @@ bool TPNXSocketAbstract::IsBusy()
 {
     if (!Connected)
         return true;
-    if (AwaitingAck || AwaitingInfo || Enumerating) {
+    if (AnswerDue()) {
         RequestPending();
         return true;
     }
@@ -56,7 +56,7 @@ bool TPNXSocketAbstract::IsBusy()
 
 bool TPNXSocketAbstract::SendKeepAlive()
 {
-    if (AwaitingAck || AwaitingInfo || Enumerating)
+    if (AnswerDue())
         return false;
     return Send(QStringLiteral("PONG"));
 }

@@ -22,6 +22,8 @@ public:
 
     void Connect() override;
     bool IsBusy();
+    // An answer, or the rest of an enumeration, is still to come.
+    bool AnswerDue() const { return AwaitingAck || AwaitingInfo || Enumerating; }
     bool SendKeepAlive();
 
     // Every request tells whether its line went out: false when the guard refused it or no
