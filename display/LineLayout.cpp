@@ -4,6 +4,7 @@
 #include "LineStore.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPalette>
 #include <QTextLayout>
@@ -187,9 +188,11 @@ int TLineLayout::CharAt(const QPointF &Point)
         const QTextLine Row = Layout.lineAt(R);
         if (Y < Row.y() || Y >= Row.y() + Row.height())
             continue;
-        // A row's width counts the spaces where it wraps.
+        // A row's width counts the spaces where it wraps; in a row that mixes directions, its
+        // logical end may stand anywhere, so the bound is where its text ends on screen.
         const int End = Row.textStart() + Row.textLength();
-        if (Row.textLength() == 0 || Point.x() < Row.x() || Point.x() >= Row.cursorToX(End))
+        if (Row.textLength() == 0 || Point.x() < Row.x() ||
+            Point.x() >= std::max(Row.cursorToX(End), Row.x() + Row.horizontalAdvance()))
             return -1;
         const int Column = Row.xToCursor(Point.x(), QTextLine::CursorOnCharacter);
         return Piece->Start + std::clamp(Column, Row.textStart(), End - 1);
@@ -231,8 +234,13 @@ QRectF TLineLayout::CharRect(int Column)
     const QTextLine Row = Layout.lineForTextPosition(At);
     if (!Row.isValid())
         return QRectF();
-    const qreal Left = Row.cursorToX(At);
-    const qreal Right = Row.cursorToX(At + 1);
+    // Where directions meet, the cursor between two characters stands at the edge of one of
+    // them only: the character's own glyphs tell where it is.
+    QRectF Glyphs;
+    for (const QGlyphRun &Run : Layout.glyphRuns(At, 1))
+        Glyphs |= Run.boundingRect();
+    const qreal Left = Glyphs.isNull() ? Row.cursorToX(At) : Glyphs.left();
+    const qreal Right = Glyphs.isNull() ? Row.cursorToX(At + 1) : Glyphs.right();
     return QRectF(std::min(Left, Right), Piece->Top + Row.y(), std::abs(Right - Left),
                   Row.height());
 }

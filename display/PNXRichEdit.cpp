@@ -1,6 +1,7 @@
 #include "PNXRichEdit.h"
 
 #include "LineLayout.h"
+#include "PlainText.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -25,14 +26,6 @@ constexpr qreal Margin = 4;
 constexpr size_t SpareLayouts = 128;
 
 const QEvent::Type SyncEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-// What the view never draws as itself: control characters would show as boxes and the two
-// separators would break the line.
-bool ShownAsSpace(char16_t C)
-{
-    return C < 0x20 || (C >= 0x7F && C < 0xA0) || C == QChar::LineSeparator ||
-           C == QChar::ParagraphSeparator;
-}
 
 // What assistive technologies read of a view: its text, the user's selection and where each
 // character is, as they would of a read-only text edit.
@@ -155,18 +148,8 @@ QString TPNXRichEdit::PlainText() const
 
 qsizetype TPNXRichEdit::AppendLine(const QString &Line)
 {
-    const auto Unsafe =
-        std::find_if(Line.cbegin(), Line.cend(), [](QChar C) { return ShownAsSpace(C.unicode()); });
-    int Added;
-    if (Unsafe == Line.cend()) {
-        Added = Store.Append(Line);
-    } else {
-        QString Shown = Line;
-        for (QChar &C : Shown)
-            if (ShownAsSpace(C.unicode()))
-                C = u' ';
-        Added = Store.Append(Shown);
-    }
+    // Control characters would show as boxes and the two separators would break the line.
+    const int Added = Store.Append(OneLineText(Line));
     EndKnown = false;
     ScheduleSync();
     if (QAccessible::isActive()) {

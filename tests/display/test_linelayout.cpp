@@ -191,6 +191,23 @@ private slots:
         QCOMPARE(Layout.CursorAt(QPointF(5, Layout.Height() + 10)), int(text.size()));
     }
 
+    // Right-to-left words inside a line: each character is found under the middle of its box,
+    // wherever the row's logical end stands on screen.
+    void rightToLeftCharactersUnderTheirBoxes()
+    {
+        const QString Text =
+            QStringLiteral(" bob> \u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd");
+        TLineStore Lines;
+        Lines.Append(Text);
+        TFontVariants Fonts(Font);
+        TLineLayout Layout(Lines, 0, Fonts, 400);
+        for (int Column = 0; Column < Text.size(); ++Column) {
+            const QRectF Box = Layout.CharRect(Column);
+            QVERIFY(Box.width() > 0);
+            QCOMPARE(Layout.CharAt(Box.center()), Column);
+        }
+    }
+
     // A row is as high as its highest size.
     void rowsOfManySizes()
     {
