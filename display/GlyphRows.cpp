@@ -130,9 +130,9 @@ std::unique_ptr<TGlyphRows> TGlyphRows::Make(const TLineStore &Lines, int Line,
             Size = Style.Size;
             Bold = Style.Bold;
             Current = &Fonts.Variant(Size, Bold);
+            // Sizes 0 to MaxSize, bold or not: a font's index fits a byte.
+            static_assert((TRun::MaxSize + 1) * 2 <= 256);
             const auto Known = std::find(Rows->Fonts.begin(), Rows->Fonts.end(), Current);
-            if (Known == Rows->Fonts.end() && Rows->Fonts.size() > 255)
-                return nullptr;
             CurrentIndex = quint8(Known - Rows->Fonts.begin());
             if (Known == Rows->Fonts.end())
                 Rows->Fonts.push_back(Current);
@@ -260,9 +260,7 @@ const std::vector<TGlyphRows::TInk> &TGlyphRows::Inks(size_t R)
     if (!Inks.empty() || Row.Start == Row.End)
         return Inks;
     const std::span<const TRun> Runs = Lines.Runs(Line);
-    auto Run = std::upper_bound(Runs.begin(), Runs.end(), quint32(Row.Start),
-                                [](quint32 C, const TRun &Each) { return C < Each.Start; }) -
-               1;
+    auto Run = RunHolding(Runs.begin(), Runs.end(), quint32(Row.Start));
     const auto StyleOf = [&](int Column) {
         while (Run + 1 != Runs.end() && int((Run + 1)->Start) <= Column)
             ++Run;

@@ -34,9 +34,7 @@ QTextCharFormat LayoutFormat(const TCharStyle &Style)
 template <typename TVisit>
 void ForEachRun(std::span<const TRun> Runs, int From, int To, TVisit Visit)
 {
-    auto Run = std::upper_bound(Runs.begin(), Runs.end(), quint32(From),
-                                [](quint32 C, const TRun &R) { return C < R.Start; }) -
-               1;
+    auto Run = RunHolding(Runs.begin(), Runs.end(), quint32(From));
     for (; Run != Runs.end() && int(Run->Start) < To; ++Run) {
         const int End = Run + 1 == Runs.end() ? To : std::min(To, int((Run + 1)->Start));
         Visit(std::max(From, int(Run->Start)), End, Run->Style());

@@ -97,9 +97,8 @@ std::span<const TRun> TLineStore::Runs(int Line) const
 TCharStyle TLineStore::StyleAt(int Line, int Column) const
 {
     const std::span<const TRun> All = Runs(Line);
-    const auto After = std::upper_bound(All.begin(), All.end(), quint32(qMax(Column, 0)),
-                                        [](quint32 C, const TRun &Run) { return C < Run.Start; });
-    return After == All.begin() ? TCharStyle() : (After - 1)->Style();
+    return All.empty() ? TCharStyle()
+                       : RunHolding(All.begin(), All.end(), quint32(qMax(Column, 0)))->Style();
 }
 
 int TLineStore::Append(QStringView Text)
@@ -184,9 +183,7 @@ void TLineStore::Split(std::vector<TRun> &Runs, quint32 Column)
     // Styling goes left to right, so the run wanted is nearly always the last one.
     auto At = Runs.end() - 1;
     if (At->Start > Column)
-        At = std::upper_bound(Runs.begin(), Runs.end(), Column,
-                              [](quint32 C, const TRun &Run) { return C < Run.Start; }) -
-             1;
+        At = RunHolding(Runs.begin(), Runs.end(), Column);
     if (At->Start == Column)
         return;
     TRun Copy = *At;

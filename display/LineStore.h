@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <span>
@@ -40,6 +41,15 @@ private:
     // Colour in bits 0-23, size in bits 24-28, then has-colour, bold and link.
     quint32 Bits = 0;
 };
+
+// The run of Runs that holds Column: the last one that starts at or before it. A line's runs
+// are never empty and the first starts at column 0.
+template <typename TIterator> TIterator RunHolding(TIterator Begin, TIterator End, quint32 Column)
+{
+    return std::upper_bound(Begin, End, Column,
+                            [](quint32 C, const TRun &Run) { return C < Run.Start; }) -
+           1;
+}
 
 // Every line of a conversation view: its text, one paragraph that never breaks, and its style
 // runs. Lines are only ever appended, restyled, or all cleared at once, so texts and runs live

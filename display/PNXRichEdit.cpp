@@ -164,8 +164,14 @@ qsizetype TPNXRichEdit::AppendLine(const QString &Line)
 
 void TPNXRichEdit::Clear()
 {
+    if (QAccessible::isActive()) {
+        QAccessibleTextRemoveEvent Removed(this, 0, PlainText());
+        QAccessible::updateAccessibility(&Removed);
+    }
     Store.Clear();
-    ForgetLayouts();
+    // The fonts and their glyphs serve the lines to come.
+    Layouts.clear();
+    EndKnown = false;
     SelFrom = SelCount = 0;
     MarkAnchor = MarkEnd = 0;
     TopLine = 0;
@@ -264,9 +270,7 @@ bool TPNXRichEdit::LinkRange(qsizetype Pos, qsizetype &From, qsizetype &To) cons
     const int Line = Store.LineAt(Pos);
     const qsizetype Start = Store.LineStart(Line);
     const std::span<const TRun> Runs = Store.Runs(Line);
-    auto At = std::upper_bound(Runs.begin(), Runs.end(), quint32(Pos - Start),
-                               [](quint32 C, const TRun &Run) { return C < Run.Start; }) -
-              1;
+    const auto At = RunHolding(Runs.begin(), Runs.end(), quint32(Pos - Start));
     // A marked range may be many runs, one per character under a gradient.
     auto First = At;
     while (First != Runs.begin() && (First - 1)->Style().Link)

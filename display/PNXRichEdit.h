@@ -143,8 +143,9 @@ private:
     qreal StepHeight() const;
 
     TLineStore Store;
-    std::unordered_map<int, std::unique_ptr<TLineLayout>> Layouts;
+    // Before the layouts, which point into it: it goes after them.
     std::unique_ptr<TFontVariants> Fonts;
+    std::unordered_map<int, std::unique_ptr<TLineLayout>> Layouts;
     qreal LaidOutWidth = 0;
 
     // The writers' selection.

@@ -133,9 +133,10 @@ QByteArray ColourTable(const TColourTable &Colours)
 {
     QByteArray Out = "{\\colortbl ;";
     for (TColor Colour : Colours.Colours) {
-        AppendNumber(Out, "\\red", int(Colour & 0xFF));
-        AppendNumber(Out, "\\green", int((Colour >> 8) & 0xFF));
-        AppendNumber(Out, "\\blue", int((Colour >> 16) & 0xFF));
+        const QColor Rgb = ToQColor(Colour);
+        AppendNumber(Out, "\\red", Rgb.red());
+        AppendNumber(Out, "\\green", Rgb.green());
+        AppendNumber(Out, "\\blue", Rgb.blue());
         Out += ';';
     }
     return Out + '}';
