@@ -54,8 +54,8 @@ TPNXSocket::TPNXSocket(TClientSocket *socket, QObject *parent)
     Deadline->setSingleShot(true);
     Deadline->setInterval(DeadlineMs);
     connect(Deadline, &QTimer::timeout, this, &TPNXSocket::DeadlineExpired);
-    // After the lines of a read are dispatched, the next answer due gets its time afresh.
-    connect(ClientSocket, &TClientSocket::OnRead, this, &TPNXSocket::WatchAnswer);
+    // After the lines of a read are dispatched: an answer that came ends its wait.
+    connect(ClientSocket, &TClientSocket::OnRead, this, &TPNXSocket::AnswerReceived);
 }
 
 bool TPNXSocket::IsAdmin() const
@@ -80,17 +80,13 @@ void TPNXSocket::RememberAccount(const QString &Nick, const QString &Password)
 bool TPNXSocket::Register(const QString &Nick, const QString &Password)
 {
     RememberAccount(Nick, Password);
-    const bool Sent = TPNXSocketAbstract::Register(Nick, Password);
-    WatchAnswer();
-    return Sent;
+    return TPNXSocketAbstract::Register(Nick, Password);
 }
 
 bool TPNXSocket::Login(const QString &Nick, const QString &Password)
 {
     RememberAccount(Nick, Password);
-    const bool Sent = TPNXSocketAbstract::Login(Nick, Password);
-    WatchAnswer();
-    return Sent;
+    return TPNXSocketAbstract::Login(Nick, Password);
 }
 
 // Only a value that went out is kept: the next answer is about that one, not about one the guard
@@ -100,7 +96,6 @@ bool TPNXSocket::SetNick(const QString &NewNick)
     const bool Sent = TPNXSocketAbstract::SetNick(NewNick);
     if (Sent)
         this->NewNick = OneLineField(NewNick);
-    WatchAnswer();
     return Sent;
 }
 
@@ -109,21 +104,6 @@ bool TPNXSocket::SetPassword(const QString &NewPassword)
     const bool Sent = TPNXSocketAbstract::SetPassword(NewPassword);
     if (Sent)
         this->NewPassword = OneLineField(NewPassword);
-    WatchAnswer();
-    return Sent;
-}
-
-bool TPNXSocket::SetASV(const QString &Age, const QString &Sex, const QString &Town)
-{
-    const bool Sent = TPNXSocketAbstract::SetASV(Age, Sex, Town);
-    WatchAnswer();
-    return Sent;
-}
-
-bool TPNXSocket::SetProfile(const QString &Profile)
-{
-    const bool Sent = TPNXSocketAbstract::SetProfile(Profile);
-    WatchAnswer();
     return Sent;
 }
 

@@ -67,9 +67,6 @@ public:
     bool WritePV(const QString &Partner, const QString &StyleCode, const QString &Text) override;
     bool SetAway(const QString &Text, bool KeepWhileTalking) override;
     bool ClearAway() override;
-    // The personal space's requests: their answers have the deadline of the login stage.
-    bool SetASV(const QString &Age, const QString &Sex, const QString &Town);
-    bool SetProfile(const QString &Profile);
     bool SetPassword(const QString &NewPassword);
 
     // Login stage.
@@ -119,13 +116,15 @@ public:
     void RequestPending() override;
 
 protected:
+    // During the login stage and an attempt, the answer has the deadline's time from now on.
+    void AnswerAwaited() override;
     // A refused SET ASV or SET PROFILE goes back to the personal space.
     void InternalError(const TCommBloc &Bloc) override;
 
 private:
     void RememberAccount(const QString &Nick, const QString &Password);
-    // Keeps the deadline running while the login stage or an attempt waits for an answer.
-    void WatchAnswer();
+    // Stops the deadline once no answer is due any more.
+    void AnswerReceived();
     bool CanSendNow() const;
     void TryAutoAway();
     // Link and away (PNXSocket_Link.cpp, PNXSocket_Away.cpp).

@@ -53,15 +53,18 @@ void TPNXSocket::Reconnect()
 
 // ---- Deadlines
 
-void TPNXSocket::WatchAnswer()
+// The wait is for the answer to this request: what the server sends meanwhile (a PING, notices,
+// room lines) does not give it more time. Each answer of these stages is one line.
+void TPNXSocket::AnswerAwaited()
 {
-    // An attempt still opening keeps the deadline its Connect started; leaving has its own.
-    if (!Connected || Leaving)
-        return;
-    const bool Watched = Reconnecting || !MainWindowShown();
-    if (Watched && AnswerDue())
+    if (!Leaving && (Reconnecting || !MainWindowShown()))
         Deadline->start();
-    else
+}
+
+// An attempt still opening keeps the deadline its Connect started; leaving has its own.
+void TPNXSocket::AnswerReceived()
+{
+    if (Connected && !Leaving && !AnswerDue())
         Deadline->stop();
 }
 

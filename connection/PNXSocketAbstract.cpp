@@ -73,6 +73,8 @@ bool TPNXSocketAbstract::SendRequest(bool *Flag, const QString &Cmd, const QStri
     // No answer comes for a line that no socket took: nothing may wait for one.
     if (Flag && !Sent)
         *Flag = false;
+    if (Flag && Sent)
+        AnswerAwaited();
     return Sent;
 }
 
@@ -336,10 +338,7 @@ void TPNXSocketAbstract::HandleAck(const TCommBloc &Bloc)
     AwaitingAck = false;
     if (GreetingDue) {
         GreetingDue = false;
-        if (!IsBusy()) {
-            AwaitingAck = true;
-            Send(QStringLiteral("PROTOCOL"), ProtocolVersion);
-        }
+        SendRequest(&AwaitingAck, QStringLiteral("PROTOCOL"), ProtocolVersion);
         return;
     }
     if (LastCommand == u"PROTOCOL")

@@ -114,6 +114,9 @@ public:
     void CommandReceived(TCommBloc &Bloc) override;
 
 protected:
+    // A line that the server owes an answer has just gone out; for the application's deadline.
+    virtual void AnswerAwaited() {}
+
     // Shows a line the protocol does not expect, with the pending flags; the line is then ignored.
     // One box at a time: the unexpected lines that come while it is open are counted and reported
     // together, with the last of them, once it is closed.

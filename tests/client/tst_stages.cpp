@@ -7,15 +7,52 @@
 #include "PNXSocket.h"
 #include "U_Connexion.h"
 #include "U_EspacePerso.h"
+#include "U_Inscription.h"
 #include "U_ModifierCompte.h"
 #include "WaitFor.h"
 
 #include <QTest>
 #include <QTimer>
 
+#include <iterator>
+
 namespace {
 
 const QString Lost = QStringLiteral("La connexion avec le serveur a été interrompue.");
+
+// The stages before the main window, in the order their requests go out: the line the client
+// sends and what a working server answers. The sign-up is a branch that later stages skip.
+struct TLoginStage
+{
+    const char *Name;
+    QByteArray Request;
+    QByteArray Answer;
+};
+const TLoginStage LoginStages[] = {
+    {"greeting", "", ""},
+    {"protocol", "PROTOCOL\t2.1", "ACK"},
+    {"version", "QUERY\tparlenox", "INFO\t2.7"},
+    {"user count", "QUERY\tusers", "INFO\t4"},
+    {"sign-up", "REGISTER\tneuf\tmdp", ""},
+    {"login", "LOGIN\tmoi\tpw", "ACK"},
+    {"account", "QUERY\tACCOUNT", "INFO\tH\t1\t1"},
+    {"ASV", "QUERY\tASV", "INFO\t30\tH\tParis"},
+    {"profile", "QUERY\tPROFILE", "INFO\tAncien"},
+    {"personal space", "SET\tASV\t31\tH\tParis", ""},
+    {"account change", "SET\tNICK\tneuf", ""},
+};
+
+int StageIndex(const QString &Stage)
+{
+    for (int I = 0; I < int(std::size(LoginStages)); ++I)
+        if (Stage == QLatin1String(LoginStages[I].Name))
+            return I;
+    return -1;
+}
+
+// Long enough for a local server's answers, short enough that a test sees it run out.
+constexpr int ShortDeadlineMs = 1500;
+constexpr int PingEveryMs = 100;
 
 } // namespace
 
@@ -25,10 +62,18 @@ class TestStages : public QObject, private ScriptedStage
 
     ModalAnswerer *Answers = nullptr;
     TerminateRecorder *Ends = nullptr;
+    const int DefaultDeadline = ChatLink->Deadline->interval();
 
-    // Goes as far as the stage's request and gives the number of lines sent before it.
+    // Goes as far as the stage's request, the server answering every request before it, and
+    // gives the number of lines sent before that request.
     int Reach(const QString &Stage)
     {
+        const int At = StageIndex(Stage);
+        if (At < 0)
+            return -1;
+        for (int I = 1; I < At; ++I)
+            if (!LoginStages[I].Answer.isEmpty())
+                script->reply(LoginStages[I].Request, {LoginStages[I].Answer});
         Connexion = new TConnexion;
         EspacePerso = new TEspacePerso;
         Connexion->TimerTimer();
@@ -36,17 +81,27 @@ class TestStages : public QObject, private ScriptedStage
             return -1;
         if (Stage == QLatin1String("greeting"))
             return 0;
-        script->handshake();
-        if (Stage != QLatin1String("login"))
-            script->account("moi", "pw", "H\t1\t1", {"30\tH\tParis", "Ancien"});
-        if (!script->greet() || !waitUntil([] { return Connexion->Entrer->isEnabled(); }))
+        server->sendLine("ACK");
+        if (At < StageIndex(QStringLiteral("sign-up")))
+            return RequestIndex(At);
+        if (!waitUntil([] { return Connexion->Entrer->isEnabled(); }))
             return -1;
         const int Before = int(server->lines().size());
+        if (Stage == QLatin1String("sign-up")) {
+            Inscription = new TInscription(Connexion);
+            Inscription->Pseudo->setText(QStringLiteral("neuf"));
+            Inscription->Passe->setText(QStringLiteral("mdp"));
+            Inscription->Confirmation->setText(QStringLiteral("mdp"));
+            Inscription->OKClick();
+            return Before;
+        }
         Connexion->Pseudo->setText(QStringLiteral("moi"));
         Connexion->Passe->setText(QStringLiteral("pw"));
         Connexion->EntrerClick();
         if (Stage == QLatin1String("login"))
             return Before;
+        if (At < StageIndex(QStringLiteral("personal space")))
+            return RequestIndex(At);
         // The main window frees the login window before it shows the personal space.
         if (!waitUntil([] { return Connexion->result() == mrOk; }) || !WaitForClientLines(*server))
             return -1;
@@ -62,6 +117,15 @@ class TestStages : public QObject, private ScriptedStage
         ModifierCompte->Pseudo->setText(QStringLiteral("neuf"));
         ModifierCompte->OKClick();
         return Loaded;
+    }
+
+    // Where the stage's request lies among the lines received, once it has come.
+    int RequestIndex(int At) const
+    {
+        const QByteArray &Request = LoginStages[At].Request;
+        if (!waitUntil([&] { return server->lines().contains(Request); }))
+            return -1;
+        return int(server->lines().indexOf(Request));
     }
 
     void Misbehave(const QString &How)
@@ -127,10 +191,13 @@ private slots:
         delete Answers;
         delete ModifierCompte.data();
         stop();
+        ChatLink->Deadline->setInterval(DefaultDeadline);
     }
 
     void misbehaviour_data();
     void misbehaviour();
+    void pingedSilence_data();
+    void pingedSilence();
     void deadlineFollowsTheAnswers();
 };
 
@@ -163,6 +230,13 @@ void TestStages::misbehaviour_data()
         {QStringLiteral("status: Le serveur a refusé la connexion.")}, true);
     Row("greeting", "silence", {Unreachable, Retry}, true);
     Row("greeting", "late close", {Refused}, true);
+
+    Row("sign-up", "CLOSE", {QStringLiteral("status: ") + Lost, Retry}, true);
+    Row("sign-up", "loss", {QStringLiteral("status: Inscription..."), LostBox, Ended}, true);
+    Row("sign-up", "refusal", {Refused, Entrer}, false);
+    Row("sign-up", "refusal without reason", {QStringLiteral("status: "), Entrer}, false);
+    Row("sign-up", "silence", {Unreachable, Retry}, true);
+    Row("sign-up", "late close", {Refused, Entrer, LostBox, Ended}, true);
 
     Row("login", "CLOSE", {QStringLiteral("status: ") + Lost, Retry}, true);
     Row("login", "loss", {Opening, LostBox, Ended}, true);
@@ -206,12 +280,47 @@ void TestStages::misbehaviour()
     QCOMPARE(server->lines().mid(Before), Request);
     QCOMPARE(ChatLink->Connected, !ended);
     // What the stage asked for, if anything.
-    const QByteArrayList Asked = {stage == QLatin1String("login") ? "LOGIN\tmoi\tpw"
-                                  : stage == QLatin1String("personal space")
-                                      ? "SET\tASV\t31\tH\tParis"
-                                  : stage == QLatin1String("account change") ? "SET\tNICK\tneuf"
-                                                                             : ""};
-    QCOMPARE(Request, Asked.first().isEmpty() ? QByteArrayList{} : Asked);
+    const QByteArray &Asked = LoginStages[StageIndex(stage)].Request;
+    QCOMPARE(Request, Asked.isEmpty() ? QByteArrayList{} : QByteArrayList{Asked});
+}
+
+void TestStages::pingedSilence_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::addColumn<QStringList>("seen");
+    const QStringList Unreachable{QStringLiteral("status: Serveur Bavardia injoignable"),
+                                  QStringLiteral("retry offered")};
+    const QString LostBox = QStringLiteral("box: ") + Lost;
+    const QString Ended = QStringLiteral("program ended");
+    // Past the login window, a loss ends the program.
+    const QStringList Seen[] = {
+        Unreachable, {LostBox, Ended}, {QStringLiteral("Entrer ! enabled"), LostBox, Ended}};
+    for (const TLoginStage &Stage : LoginStages) {
+        const QString Name = QString::fromLatin1(Stage.Name);
+        const int Past = qBound(0, StageIndex(Name) - StageIndex(QStringLiteral("profile")), 2);
+        QTest::newRow(Stage.Name) << Name << Seen[Past];
+    }
+}
+
+// A server that keeps the link busy with PING and never answers: each stage still ends in its
+// failure when the time counted from its request has run out.
+void TestStages::pingedSilence()
+{
+    QFETCH(QString, stage);
+    QFETCH(QStringList, seen);
+    ChatLink->Deadline->setInterval(ShortDeadlineMs);
+    QTimer Pinger;
+    Pinger.setInterval(PingEveryMs);
+    connect(&Pinger, &QTimer::timeout, this, [this] { server->sendLine("PING"); });
+    Pinger.start();
+    const int Before = Reach(stage);
+    QVERIFY(Before >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(Seen(), seen, 20 * ShortDeadlineMs);
+    QVERIFY(server->waitForDisconnect());
+    Pinger.stop();
+    // The wait was kept busy all along: the client answered PING after PING.
+    const qsizetype Pongs = server->lines().mid(Before).count("PONG");
+    QVERIFY2(Pongs >= 3, qPrintable(QString::number(Pongs)));
 }
 
 // The deadline runs while an answer is due and only then, with its whole time from the request;

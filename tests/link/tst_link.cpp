@@ -27,6 +27,10 @@ const QString NotDetected =
     QStringLiteral("red: Le serveur n'a pas encore détecté votre déconnexion.");
 const QString Done = QStringLiteral("green: Reconnexion effectuée.");
 
+// Long enough for a local server's answers, short enough that a test sees it run out.
+constexpr int ShortDeadlineMs = 1500;
+constexpr int PingEveryMs = 100;
+
 QString Describe(const TCharStyle &Style)
 {
     const QString Name = ToQColor(Style.Colour).name();
@@ -79,6 +83,7 @@ class TestLink : public QObject
     bool Silent = false;
     QByteArray SilentAt;
     QString ClosedEndpoint;
+    int DefaultDeadline = 0;
 
     bool LoseLink()
     {
@@ -129,6 +134,7 @@ private slots:
         QTcpServer Closed;
         QVERIFY(Closed.listen(QHostAddress::LocalHost, 0));
         ClosedEndpoint = QStringLiteral("127.0.0.1:%1").arg(Closed.serverPort());
+        DefaultDeadline = ChatLink->Deadline->interval();
     }
     void cleanupTestCase() { delete F; }
     void init();
@@ -143,6 +149,8 @@ private slots:
     void lostDuringHandshake();
     void attemptMisbehaves_data();
     void attemptMisbehaves();
+    void attemptPingedSilence_data();
+    void attemptPingedSilence();
     void leavingMisbehaves_data();
     void leavingMisbehaves();
     void restore_data();
@@ -197,6 +205,7 @@ void TestLink::cleanup()
     ChatLink->Reconnecting = true;
     ChatLink->SilentDisconnect = true;
     ChatLink->Disconnect();
+    ChatLink->Deadline->setInterval(DefaultDeadline);
     QVERIFY(F->Server.waitForDisconnect());
     QCOMPARE(F->Answers.unexpected(), 0);
 }
@@ -391,6 +400,58 @@ void TestLink::attemptMisbehaves()
     QVERIFY(Attempt(true));
     QVERIFY(waitUntil([] { return InfoLines().contains(Done); }));
     QCOMPARE(InfoLines().mid(2), lines + QStringList{Done});
+}
+
+void TestLink::attemptPingedSilence_data()
+{
+    QTest::addColumn<QByteArray>("silentAt"); // "greeting": no greeting at all
+    QTest::addColumn<int>("attempt");         // the ones before it find no server
+    for (const char *Step : {"greeting", "PROTOCOL", "QUERY", "LOGIN"}) {
+        QTest::addRow("attempt 1, %s", Step) << QByteArray(Step) << 1;
+        QTest::addRow("attempt 2, %s", Step) << QByteArray(Step) << 2;
+    }
+}
+
+// A server that keeps the attempt's link busy with PING and never answers at one step: the
+// attempt fails when the time counted from that step's request runs out, as a silent one does.
+void TestLink::attemptPingedSilence()
+{
+    QFETCH(QByteArray, silentAt);
+    QFETCH(int, attempt);
+    QVERIFY(LoseLink());
+    for (int I = 1; I < attempt; ++I) {
+        QVERIFY(Attempt(false));
+        QVERIFY(waitUntil([I] { return ChatLink->ReconnectAttempts == I + 1; }));
+    }
+    F->Settings.set(QStringLiteral("Proxy"), F->Server.endpoint());
+    ChatLink->Deadline->setInterval(ShortDeadlineMs);
+    Silent = silentAt == "greeting";
+    SilentAt = silentAt;
+    QTimer Pinger;
+    Pinger.setInterval(PingEveryMs);
+    connect(&Pinger, &QTimer::timeout, this, [this] { F->Server.sendLine("PING"); });
+    Pinger.start();
+    F->Server.clear();
+    const int Before = F->Server.connections();
+    Tick(-ChatLink->IdleTicks);
+    QVERIFY(ChatLink->Reconnecting);
+    if (Silent)
+        QVERIFY(waitUntil([&] { return F->Server.connections() > Before && ChatLink->Connected; }));
+    else
+        QVERIFY(Greet(Before));
+    QVERIFY(waitUntil([&] { return ChatLink->ReconnectAttempts == attempt + 1; },
+                      20 * ShortDeadlineMs));
+    QVERIFY(F->Server.waitForDisconnect());
+    Pinger.stop();
+    QVERIFY(!ChatLink->Connected);
+    QCOMPARE(ChatLink->IdleTicks, -30);
+    QCOMPARE(InfoLines(), QStringList({Lost, Announced, Unreachable, Periodic}));
+    QByteArrayList Requests = F->Server.lines();
+    const qsizetype Pongs = Requests.removeAll("PONG");
+    QVERIFY2(Pongs >= 3, qPrintable(QString::number(Pongs)));
+    // The attempt got as far as the step, and no further.
+    QCOMPARE(Requests.isEmpty() ? QByteArray("greeting") : Requests.last().left(silentAt.size()),
+             silentAt);
 }
 
 void TestLink::leavingMisbehaves_data()
