@@ -176,8 +176,15 @@ void TPNXSocket::ScheduleReconnect(const QString &Text)
     } else if (Text.contains(StillConnected)) {
         Explanation = QStringLiteral("Le serveur n'a pas encore détecté votre déconnexion.");
     } else {
-        // Nothing suggests that trying again would help: the attempts end here.
+        // Nothing suggests that trying again would help: the attempts end here, and the user
+        // gets the button to start again when they see fit.
         AddInfoLine(Chat->Infos, Text, clRed, true);
+        AddInfoLine(Chat->Infos,
+                    QStringLiteral("Parlenox ne tentera plus de se reconnecter automatiquement."),
+                    clBlue, false);
+        Chat->Deconnexion->hide();
+        Chat->Reconnexion->setEnabled(true);
+        Chat->Reconnexion->show();
         return;
     }
     if (ReconnectAttempts == 1) {

@@ -26,6 +26,8 @@ const QString Unreachable = QStringLiteral("red: Reconnexion immédiate impossib
 const QString NotDetected =
     QStringLiteral("red: Le serveur n'a pas encore détecté votre déconnexion.");
 const QString Done = QStringLiteral("green: Reconnexion effectuée.");
+const QString NoMoreAttempts =
+    QStringLiteral("blue: Parlenox ne tentera plus de se reconnecter automatiquement.");
 
 // Long enough for a local server's answers, short enough that a test sees it run out.
 constexpr int ShortDeadlineMs = 1500;
@@ -151,6 +153,8 @@ private slots:
     void attemptMisbehaves();
     void attemptPingedSilence_data();
     void attemptPingedSilence();
+    void wayBackAfterTheLastRefusal_data();
+    void wayBackAfterTheLastRefusal();
     void leavingMisbehaves_data();
     void leavingMisbehaves();
     void restore_data();
@@ -262,17 +266,17 @@ void TestLink::failures_data()
     QTest::addColumn<QStringList>("lines"); // after the notice and the announcement
     QTest::addColumn<bool>("stopped");
     const QString Refused = QStringLiteral("red bold: Mot de passe incorrect.");
+    const QString Maintenance = QStringLiteral("red bold: Serveur en maintenance");
     QTest::newRow("unreachable thrice") << "uuu" << QStringList{Unreachable, Periodic} << false;
     QTest::newRow("still connected, then unreachable")
         << "su" << QStringList{NotDetected, Periodic} << false;
     QTest::newRow("unreachable, then still connected")
         << "us" << QStringList{Unreachable, Periodic} << false;
     QTest::newRow("still connected twice") << "ss" << QStringList{NotDetected, Periodic} << false;
-    QTest::newRow("refused") << "r" << QStringList{Refused} << true;
+    QTest::newRow("refused") << "r" << QStringList{Refused, NoMoreAttempts} << true;
     QTest::newRow("still connected, then refused")
-        << "sr" << QStringList{NotDetected, Periodic, Refused} << true;
-    QTest::newRow("greeting refused")
-        << "g" << QStringList{QStringLiteral("red bold: Serveur en maintenance")} << true;
+        << "sr" << QStringList{NotDetected, Periodic, Refused, NoMoreAttempts} << true;
+    QTest::newRow("greeting refused") << "g" << QStringList{Maintenance, NoMoreAttempts} << true;
 }
 
 void TestLink::failures()
@@ -302,11 +306,14 @@ void TestLink::failures()
         QCOMPARE(ChatLink->IdleTicks, -30);
     }
     QCOMPARE(InfoLines().mid(2), lines);
-    // Waiting: the next attempt is still ahead; stopped: the counter counts up past any.
+    // Waiting: the next attempt is still ahead; stopped: the counter counts up past any, and
+    // the way back is the user's.
     Tick(29);
     QCOMPARE(ChatLink->IdleTicks > 0, stopped);
     QVERIFY(!Chat->Deconnexion->isEnabled());
-    QVERIFY(Chat->Reconnexion->isHidden());
+    QCOMPARE(Chat->Deconnexion->isHidden(), stopped);
+    QCOMPARE(Chat->Reconnexion->isHidden(), !stopped);
+    QCOMPARE(Chat->Reconnexion->isEnabled(), stopped);
 }
 
 void TestLink::lostDuringHandshake_data()
@@ -342,7 +349,8 @@ void TestLink::attemptMisbehaves_data()
     QTest::addColumn<QStringList>("lines"); // after the notice and the announcement
     QTest::addColumn<bool>("stopped");
     const QStringList Again{Unreachable, Periodic};
-    const QStringList NoReason{QStringLiteral("red bold: Le serveur a refusé la connexion.")};
+    const QStringList NoReason{QStringLiteral("red bold: Le serveur a refusé la connexion."),
+                               NoMoreAttempts};
     QTest::newRow("silent instead of greeting")
         << QByteArray("greeting") << QByteArray() << QByteArray("ACK") << Again << false;
     QTest::newRow("silent after PROTOCOL")
@@ -452,6 +460,60 @@ void TestLink::attemptPingedSilence()
     // The attempt got as far as the step, and no further.
     QCOMPARE(Requests.isEmpty() ? QByteArray("greeting") : Requests.last().left(silentAt.size()),
              silentAt);
+}
+
+void TestLink::wayBackAfterTheLastRefusal_data()
+{
+    QTest::addColumn<QByteArray>("greeting");
+    QTest::addColumn<QByteArray>("loginReply");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("login refused")
+        << QByteArray("ACK") << QByteArray("NAK\tMot de passe incorrect.")
+        << QStringLiteral("red bold: Mot de passe incorrect.");
+    QTest::newRow("login refused without reason")
+        << QByteArray("ACK") << QByteArray("NAK")
+        << QStringLiteral("red bold: Le serveur a refusé la connexion.");
+    QTest::newRow("greeting refused")
+        << QByteArray("NAK\tServeur en maintenance") << QByteArray("ACK")
+        << QStringLiteral("red bold: Serveur en maintenance");
+}
+
+// The automatic attempts end, and "Reconnexion" starts them again: a failed one is retried
+// every 30 ticks, a successful one puts the user back online.
+void TestLink::wayBackAfterTheLastRefusal()
+{
+    QFETCH(QByteArray, greeting);
+    QFETCH(QByteArray, loginReply);
+    QFETCH(QString, refusal);
+    QVERIFY(LoseLink());
+    LoginReply = loginReply;
+    const int Before = F->Server.connections();
+    Tick(30);
+    QVERIFY(Greet(Before, greeting));
+    QVERIFY(waitUntil([] { return InfoLines().contains(NoMoreAttempts); }));
+    QVERIFY(waitUntil([] { return !ChatLink->Connected; }));
+    QCOMPARE(InfoLines(), QStringList({Lost, Announced, refusal, NoMoreAttempts}));
+    QVERIFY(Chat->Deconnexion->isHidden());
+    QVERIFY(!Chat->Reconnexion->isHidden());
+    QVERIFY(Chat->Reconnexion->isEnabled());
+    Tick(60);
+    QVERIFY(!ChatLink->Connected);
+    QCOMPARE(F->Server.connections(), Before + 1);
+
+    // Pressed while the server cannot be reached: the attempts go on by themselves.
+    F->Settings.set(QStringLiteral("Proxy"), ClosedEndpoint);
+    Chat->Reconnexion->click();
+    QVERIFY(Chat->Reconnexion->isHidden());
+    QVERIFY(!Chat->Deconnexion->isHidden());
+    QVERIFY(waitUntil([] { return ChatLink->IdleTicks == -30; }));
+    QCOMPARE(InfoLines().mid(4), QStringList({Unreachable, Periodic}));
+    LoginReply = "ACK";
+    QVERIFY(Attempt(true));
+    QVERIFY(waitUntil([] { return InfoLines().contains(Done); }));
+    for (QToolButton *Button : LinkControls())
+        QVERIFY2(Button->isEnabled(), qPrintable(Button->objectName()));
+    QVERIFY(Chat->Reconnexion->isHidden());
+    QCOMPARE(Chat->windowTitle(), QStringLiteral("Parlenox 2.7 - Al"));
 }
 
 void TestLink::leavingMisbehaves_data()
