@@ -102,10 +102,11 @@ void TPNXSocket::ConnectionError(const QString &Msg)
     if (Reconnecting) {
         ScheduleReconnect(Reason);
     } else if (Connexion) {
+        // Unreachable or refused, the connection is over: the user may change the relay and try
+        // again.
         SetPlainLabel(Connexion->Infos, Reason);
-        const bool Recoverable = Reason == Unreachable;
-        Connexion->Proxy->setVisible(Recoverable);
-        Connexion->RetenterConnexion->setVisible(Recoverable);
+        Connexion->Proxy->show();
+        Connexion->RetenterConnexion->show();
     }
     // A refused greeting leaves nothing to wait for on this connection; the client hangs up
     // rather than wait for the server to.

@@ -504,7 +504,9 @@ private slots:
         QCOMPARE(Connexion->Entrer->y(), EntrerTop);
     }
 
-    void refusedGreetingThenClosedStaysSilent()
+    // The refusal is told without a box, and the user has the same way back as from an
+    // unreachable server.
+    void refusedGreetingOffersRelayAndRetry()
     {
         ModalAnswerer answerer;
         TerminateRecorder ends;
@@ -513,12 +515,21 @@ private slots:
         QVERIFY(server->waitForClient());
         server->sendLine("NAK\tServeur en maintenance.");
         QTRY_COMPARE(Connexion->Infos->text(), QStringLiteral("Serveur en maintenance."));
-        QVERIFY(Connexion->Proxy->isHidden());
-        QVERIFY(Connexion->RetenterConnexion->isHidden());
+        QVERIFY(!Connexion->Proxy->isHidden());
+        QVERIFY(!Connexion->RetenterConnexion->isHidden());
+        QVERIFY(!Connexion->Entrer->isEnabled());
         server->closeClient();
         QTRY_VERIFY(!ChatLink->Connected);
         QCOMPARE(answerer.shown().size(), 0);
         QCOMPARE(ends.count(), 0);
+
+        script->handshake();
+        Connexion->RetenterConnexionClick();
+        QVERIFY(Connexion->Proxy->isHidden());
+        QVERIFY(Connexion->RetenterConnexion->isHidden());
+        QVERIFY(script->greet());
+        QTRY_VERIFY(Connexion->Entrer->isEnabled());
+        QCOMPARE(server->connections(), 2);
     }
 
     void lostConnectionEndsProgram()

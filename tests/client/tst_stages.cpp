@@ -219,17 +219,18 @@ void TestStages::misbehaviour_data()
     const QString Entrer = QStringLiteral("Entrer enabled");
     const QString Again = QStringLiteral("Entrer ! enabled");
     const QString Closed = QStringLiteral("account change closed");
+    const QString NoReason = QStringLiteral("status: Le serveur a refusé la connexion.");
     auto Row = [](const char *Stage, const char *How, const QStringList &Seen, bool Ended) {
         QTest::addRow("%s, %s", Stage, How)
             << QString::fromLatin1(Stage) << QString::fromLatin1(How) << Seen << Ended;
     };
     Row("greeting", "CLOSE", {QStringLiteral("status: ") + Lost, Retry}, true);
     Row("greeting", "loss", {Waiting, LostBox, Ended}, true);
-    Row("greeting", "refusal", {Refused}, true);
-    Row("greeting", "refusal without reason",
-        {QStringLiteral("status: Le serveur a refusé la connexion.")}, true);
+    // A refused greeting offers the retry as an unreachable server does.
+    Row("greeting", "refusal", {Refused, Retry}, true);
+    Row("greeting", "refusal without reason", {NoReason, Retry}, true);
     Row("greeting", "silence", {Unreachable, Retry}, true);
-    Row("greeting", "late close", {Refused}, true);
+    Row("greeting", "late close", {Refused, Retry}, true);
 
     Row("sign-up", "CLOSE", {QStringLiteral("status: ") + Lost, Retry}, true);
     Row("sign-up", "loss", {QStringLiteral("status: Inscription..."), LostBox, Ended}, true);
