@@ -135,7 +135,7 @@ void TPNXSocket::Disconnected()
         TerminateProgram();
         return;
     }
-    Chat->ShowTab(Chat->OngletOptions);
+    Chat->ShowTabKeepingLine(Chat->OngletOptions);
     if (!SilentDisconnect)
         Chat->InfoMessage(LostConnection);
     Chat->EnableLinkControls(false);

@@ -17,11 +17,12 @@ void TPNXSocket::RoomJoined(const QString &Room)
     if (!Rejoined)
         return;
     // Back in the room after a reconnection: what the user was typing stays, and so does the
-    // private dialogue it was typed for.
+    // private dialogue it was typed for. From another page, the room tab has the line kept for it.
     if (std::any_of(PvTabs.cbegin(), PvTabs.cend(),
                     [Shown](const TPv *Pv) { return Pv->Sheet == Shown; }))
         Chat->ShowTab(Shown);
-    Chat->LigneSaisie->setText(Typed);
+    if (Chat->HasInputLine(Shown))
+        Chat->LigneSaisie->setText(Typed);
 }
 
 void TPNXSocket::UserEntered(const QString &Nick, const QString &Status, const QString &Age,

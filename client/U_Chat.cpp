@@ -19,6 +19,7 @@
 #include <QFontDialog>
 #include <QMenu>
 #include <QTimer>
+#include <utility>
 
 TChat *Chat = nullptr;
 
@@ -255,15 +256,37 @@ void TChat::ShowTab(TTabSheet *Tab)
     OngletsChange();
 }
 
+void TChat::ShowTabKeepingLine(TTabSheet *Tab)
+{
+    TTabSheet *Left = Onglets->ActivePage();
+    if (Left != Tab && HasInputLine(Left) && !LigneSaisie->text().isEmpty()) {
+        KeptLineTab = Left;
+        KeptLine = LigneSaisie->text();
+    }
+    ShowTab(Tab);
+}
+
+bool TChat::HasInputLine(const TTabSheet *Page) const
+{
+    return Page != OngletListeSalons && Page != OngletListeConnectes && Page != OngletOptions;
+}
+
+QString TChat::TakeKeptLine(const TTabSheet *Page)
+{
+    if (!KeptLineTab || KeptLineTab.data() != Page)
+        return QString();
+    KeptLineTab = nullptr;
+    return std::exchange(KeptLine, QString());
+}
+
 void TChat::OngletsChange()
 {
     TTabSheet *Page = Onglets->ActivePage();
-    const bool OnListOrOptions =
-        Page == OngletListeSalons || Page == OngletListeConnectes || Page == OngletOptions;
+    const bool OnListOrOptions = !HasInputLine(Page);
     PanneauTexte->setVisible(!OnListOrOptions);
     PanneauFctPv->setVisible(!OnListOrOptions && Page != OngletSalon);
     if (!OnListOrOptions) {
-        LigneSaisie->clear();
+        LigneSaisie->setText(TakeKeptLine(Page));
         LigneSaisie->setFocus();
     }
     if (Page == OngletListeSalons) {

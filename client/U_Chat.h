@@ -49,6 +49,11 @@ public:
     void FormResize();
     void TimerTimer();
     void ShowTab(TTabSheet *Tab);
+    // The program's own switch (the link's loss): a line typed on the tab it leaves comes back
+    // when that tab is shown again.
+    void ShowTabKeepingLine(TTabSheet *Tab);
+    // The room tab and the private tabs, where the input panel shows.
+    bool HasInputLine(const TTabSheet *Page) const;
     void UpdateCaption(const QString &AwayText);
     void OngletsChange();
     void OngletsDrawTab(QPainter &Canvas, const QRect &Rect, int TabIndex, bool Active);
@@ -194,6 +199,11 @@ private:
     void WriteSettings();
     void PlaceFloatingPanels();
     void LayOutAdminControls();
+    // What the input line of Page starts with: the line set aside for it, or nothing.
+    QString TakeKeptLine(const TTabSheet *Page);
+
+    QPointer<TTabSheet> KeptLineTab;
+    QString KeptLine;
 };
 
 // The main window, from the moment it exists.

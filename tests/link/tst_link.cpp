@@ -172,6 +172,8 @@ private slots:
     void reconnectedWhileChoosing();
     void rejoinKeepsTypedText_data();
     void rejoinKeepsTypedText();
+    void lossKeepsTypedText_data();
+    void lossKeepsTypedText();
 };
 
 void TestLink::init()
@@ -900,6 +902,52 @@ void TestLink::rejoinKeepsTypedText()
     QCOMPARE(Chat->LigneSaisie->text(), QStringLiteral("à moitié"));
     TalkFixture::Feed(QStringLiteral("JOINED\tAutre"));
     QCOMPARE(Chat->Onglets->ActivePage(), Chat->OngletSalon);
+    QVERIFY(Chat->LigneSaisie->text().isEmpty());
+}
+
+void TestLink::lossKeepsTypedText_data()
+{
+    QTest::addColumn<bool>("privateTab");
+    QTest::addColumn<bool>("rejoinFirst"); // the room is joined again before the user returns
+    QTest::newRow("room tab") << false << false;
+    QTest::newRow("private tab") << true << false;
+    QTest::newRow("room tab, rejoined first") << false << true;
+    QTest::newRow("private tab, rejoined first") << true << true;
+}
+
+// Typed and not sent when the link is lost, the text waits for the user's return to its tab,
+// whichever way the user comes back; a change the user makes drops it as ever.
+void TestLink::lossKeepsTypedText()
+{
+    QFETCH(bool, privateTab);
+    QFETCH(bool, rejoinFirst);
+    OpenPvTab(QStringLiteral("Bob"));
+    TTabSheet *const Pv = FindOrCreatePv(QStringLiteral("Bob"))->Sheet;
+    TTabSheet *const Tab = privateTab ? Pv : Chat->OngletSalon;
+    TTabSheet *const Other = privateTab ? Chat->OngletSalon : Pv;
+    Chat->ShowTab(Tab);
+    auto Click = [](TTabSheet *Page) {
+        TOwnerDrawTabBar *Tabs = Chat->Onglets->Tabs();
+        QTest::mouseClick(Tabs, Qt::LeftButton, {},
+                          Tabs->tabRect(Chat->Onglets->indexOf(Page)).center());
+        return Chat->Onglets->ActivePage() == Page;
+    };
+    Chat->LigneSaisie->setText(QStringLiteral("à moitié"));
+    QVERIFY(LoseLink());
+    QCOMPARE(Chat->Onglets->ActivePage(), Chat->OngletOptions);
+    if (rejoinFirst) {
+        QVERIFY(Attempt(true));
+        QVERIFY(waitUntil([] { return InfoLines().contains(Done); }));
+        TalkFixture::Feed(QStringLiteral("JOINED\tSalle"));
+        QCOMPARE(Chat->Onglets->ActivePage(), Chat->OngletSalon);
+        QCOMPARE(Chat->LigneSaisie->text(), privateTab ? QString() : QStringLiteral("à moitié"));
+    }
+    QVERIFY(Tab == Chat->Onglets->ActivePage() || Click(Tab));
+    QCOMPARE(Chat->LigneSaisie->text(), QStringLiteral("à moitié"));
+    // Given back once: the user's own change from a tab with text empties the line.
+    QVERIFY(Click(Other));
+    QVERIFY(Chat->LigneSaisie->text().isEmpty());
+    QVERIFY(Click(Tab));
     QVERIFY(Chat->LigneSaisie->text().isEmpty());
 }
 
