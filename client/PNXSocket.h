@@ -30,6 +30,7 @@ public:
     qint32 IdleTicks = 0;
     QString AwayText;
     bool KeepWhileTalking = false;
+    // The room of the last JOINED, or of an ENTER sent since: the room a reconnection enters.
     QString CurrentRoom;
     // The away state as the server was told it (or as the restore after a reconnection will
     // tell it); the button also stays down while the answering machine is open.

@@ -22,9 +22,12 @@ bool SwitchVisibility(int From, int To)
 
 } // namespace
 
+// A loss before the JOINED must not cost the room asked for (the starting room, say).
 bool TPNXSocket::Enter(const QString &Room)
 {
     const bool Sent = TPNXSocketAbstract::Enter(Room);
+    if (Sent)
+        CurrentRoom = OneLineField(Room);
     IdleTicks = 0;
     return Sent;
 }

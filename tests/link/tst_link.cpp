@@ -11,6 +11,7 @@
 #include "PNXSocket.h"
 #include "Texte.h"
 #include "U_Chat.h"
+#include "U_EspacePerso.h"
 #include "U_Repondeur.h"
 
 #include <QTcpServer>
@@ -159,6 +160,7 @@ private slots:
     void leavingMisbehaves();
     void restore_data();
     void restore();
+    void startingRoomThroughAnEarlyLoss();
     void ownDisconnection();
     void keepAlive_data();
     void keepAlive();
@@ -634,6 +636,27 @@ void TestLink::restore()
         QVERIFY(Button->isEnabled());
     QCOMPARE(Chat->windowTitle(), caption);
     QCOMPARE(ChatLink->IdleTicks, 0);
+}
+
+// The link drops after the personal space's ENTER and before its JOINED: the reconnection
+// enters the room that was asked for, not the server's default one.
+void TestLink::startingRoomThroughAnEarlyLoss()
+{
+    ChatLink->CurrentRoom.clear(); // no room joined yet, as at the start
+    EspacePerso = new TEspacePerso;
+    EspacePerso->Salon->setText(QStringLiteral("Jardin"));
+    EspacePerso->OKClick();
+    QCOMPARE(EspacePerso->result(), int(mrOk));
+    delete EspacePerso.data();
+    QVERIFY(F->WaitForMarker());
+    QVERIFY(F->Server.lines().contains("ENTER\tJardin"));
+    QVERIFY(LoseLink());
+    F->Server.clear();
+    QVERIFY(Attempt(true));
+    QVERIFY(waitUntil([] { return InfoLines().contains(Done); }));
+    QVERIFY(F->WaitForMarker());
+    QVERIFY(F->Server.lines().contains("ENTER\tJardin"));
+    QVERIFY(!F->Server.lines().contains("ENTER"));
 }
 
 // Deconnexion, then Reconnexion: no automatic attempt, no announcement, and the count of the
