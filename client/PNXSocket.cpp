@@ -21,6 +21,7 @@ const QString OwnVersion = QStringLiteral("2.7");
 // How long the server has to answer during the login stage or an attempt, and to close after QUIT.
 constexpr int DeadlineMs = 30000;
 const QString NoSaveReason = QStringLiteral("Le serveur a refusé la modification.");
+const QString NoSignUpReason = QStringLiteral("Le serveur a refusé l'inscription.");
 
 // "Bienvenue ! Il y a 3 utilisateurs connectés." with the count as the server wrote it.
 QString WelcomeText(const QString &Number)
@@ -167,7 +168,7 @@ void TPNXSocket::RegisterAccepted()
 void TPNXSocket::RegisterRefused(const QString &Reason)
 {
     if (Connexion)
-        Connexion->SetStatus(true, Reason);
+        Connexion->SetStatus(true, Reason.isEmpty() ? NoSignUpReason : Reason);
     FreeInscription();
 }
 
@@ -189,7 +190,7 @@ void TPNXSocket::LoginRefused(const QString &Reason)
     }
     if (!Connexion)
         return;
-    Connexion->SetStatus(true, Reason);
+    Connexion->SetStatus(true, Reason.isEmpty() ? NoReason : Reason);
     Connexion->Pseudo->clear();
     Connexion->Passe->clear();
     Connexion->Pseudo->setFocus();

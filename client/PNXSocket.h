@@ -44,6 +44,9 @@ public:
     // Runs out when the server leaves an attempt, a login-stage answer or a QUIT unanswered.
     QTimer *Deadline;
 
+    // Shown for a refused connection or login that came without a reason.
+    static const QString NoReason;
+
     bool IsAdmin() const;
     bool IsModerator() const;
 

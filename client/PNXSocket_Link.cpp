@@ -20,8 +20,6 @@ constexpr qint32 AutoAwayTicks = 600;
 const QString Unreachable = QStringLiteral("Serveur Bavardia injoignable");
 const QString StillConnected = QStringLiteral("encore connecté");
 const QString LostConnection = QStringLiteral("La connexion avec le serveur a été interrompue.");
-// A refusal without a word of reason is a refusal all the same, not the announcement.
-const QString NoReason = QStringLiteral("Le serveur a refusé la connexion.");
 
 bool MainWindowShown()
 {
@@ -29,6 +27,9 @@ bool MainWindowShown()
 }
 
 } // namespace
+
+// A refusal without a word of reason is a refusal all the same, not the announcement.
+const QString TPNXSocket::NoReason = QStringLiteral("Le serveur a refusé la connexion.");
 
 // ---- Opening
 

@@ -235,14 +235,15 @@ void TestStages::misbehaviour_data()
     Row("sign-up", "CLOSE", {QStringLiteral("status: ") + Lost, Retry}, true);
     Row("sign-up", "loss", {QStringLiteral("status: Inscription..."), LostBox, Ended}, true);
     Row("sign-up", "refusal", {Refused, Entrer}, false);
-    Row("sign-up", "refusal without reason", {QStringLiteral("status: "), Entrer}, false);
+    Row("sign-up", "refusal without reason",
+        {QStringLiteral("status: Le serveur a refusé l'inscription."), Entrer}, false);
     Row("sign-up", "silence", {Unreachable, Retry}, true);
     Row("sign-up", "late close", {Refused, Entrer, LostBox, Ended}, true);
 
     Row("login", "CLOSE", {QStringLiteral("status: ") + Lost, Retry}, true);
     Row("login", "loss", {Opening, LostBox, Ended}, true);
     Row("login", "refusal", {Refused, Entrer}, false);
-    Row("login", "refusal without reason", {QStringLiteral("status: "), Entrer}, false);
+    Row("login", "refusal without reason", {NoReason, Entrer}, false);
     Row("login", "silence", {Unreachable, Retry}, true);
     Row("login", "late close", {Refused, Entrer, LostBox, Ended}, true);
 
