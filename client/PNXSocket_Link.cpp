@@ -234,8 +234,9 @@ void TPNXSocket::Tick()
     ++IdleTicks;
     if (!Connected && IdleTicks == 0)
         Reconnect();
-    // The remainder keeps the dividend's sign: negative multiples count too.
-    if (IdleTicks % KeepAlivePeriod == 0)
+    // The remainder keeps the dividend's sign: negative multiples count too. After QUIT the
+    // server has nothing more to hear.
+    if (IdleTicks % KeepAlivePeriod == 0 && !Leaving)
         SendKeepAlive();
     if (IdleTicks == AutoAwayTicks)
         AutoAwayDue = true;

@@ -704,13 +704,17 @@ void TestLink::keepAlive_data()
     QTest::addColumn<int>("ticks");
     QTest::addColumn<int>("lineEvery"); // 0: no line
     QTest::addColumn<bool>("pending");
+    QTest::addColumn<bool>("leaving"); // QUIT sent, the server still to close
     QTest::addColumn<QByteArrayList>("sent");
-    QTest::newRow("29 ticks") << 29 << 0 << false << QByteArrayList{};
-    QTest::newRow("30 ticks") << 30 << 0 << false << QByteArrayList{"PONG"};
-    QTest::newRow("90 ticks") << 90 << 0 << false << QByteArrayList{"PONG", "PONG", "PONG"};
+    QTest::newRow("29 ticks") << 29 << 0 << false << false << QByteArrayList{};
+    QTest::newRow("30 ticks") << 30 << 0 << false << false << QByteArrayList{"PONG"};
+    QTest::newRow("90 ticks") << 90 << 0 << false << false
+                              << QByteArrayList{"PONG", "PONG", "PONG"};
     QTest::newRow("a line every 29 ticks")
-        << 87 << 29 << false << QByteArrayList{"WRITE\tP0\tx", "WRITE\tP0\tx", "WRITE\tP0\tx"};
-    QTest::newRow("answer pending") << 60 << 0 << true << QByteArrayList{};
+        << 87 << 29 << false << false
+        << QByteArrayList{"WRITE\tP0\tx", "WRITE\tP0\tx", "WRITE\tP0\tx"};
+    QTest::newRow("answer pending") << 60 << 0 << true << false << QByteArrayList{};
+    QTest::newRow("after QUIT") << 60 << 0 << false << true << QByteArrayList{};
 }
 
 void TestLink::keepAlive()
@@ -718,7 +722,12 @@ void TestLink::keepAlive()
     QFETCH(int, ticks);
     QFETCH(int, lineEvery);
     QFETCH(bool, pending);
+    QFETCH(bool, leaving);
     QFETCH(QByteArrayList, sent);
+    if (leaving) {
+        Chat->Deconnexion->click();
+        QVERIFY(waitUntil([this] { return F->Server.lastLine() == "QUIT"; }));
+    }
     QCOMPARE(F->SentBy([&] {
         ChatLink->AwaitingInfo = pending;
         for (int I = 1; I <= ticks; ++I) {
