@@ -62,8 +62,8 @@ bool TPNXSocketAbstract::SendKeepAlive()
 }
 
 // A guarded request: refused while busy; otherwise its flag, if any, is set before the line goes.
-bool TPNXSocketAbstract::SendRequest(bool *Flag, const QString &Cmd, const QString &A1,
-                                     const QString &A2, const QString &A3, const QString &A4)
+bool TPNXSocketAbstract::SendRequest(bool *Flag, const QString &Cmd, const TArg &A1, const TArg &A2,
+                                     const TArg &A3, const TArg &A4)
 {
     if (IsBusy())
         return false;
@@ -157,7 +157,7 @@ bool TPNXSocketAbstract::Ignore(const QString &Nick)
     return SendRequest(nullptr, QStringLiteral("IGNORE"), Nick);
 }
 
-bool TPNXSocketAbstract::QueryASVProfile(const QString &Nick)
+bool TPNXSocketAbstract::QueryASVProfile(const TArg &Nick)
 {
     return SendRequest(&AwaitingInfo, QStringLiteral("ASV-PROFILE"), Nick);
 }
@@ -321,7 +321,7 @@ void TPNXSocketAbstract::CommandReceived(TCommBloc &Bloc)
 void TPNXSocketAbstract::AnswerPing()
 {
     const QString Command = LastCommand;
-    const QString Arg = LastArg;
+    const TArg Arg = LastArg;
     Send(QStringLiteral("PONG"));
     LastCommand = Command;
     LastArg = Arg;

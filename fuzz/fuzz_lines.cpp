@@ -81,12 +81,12 @@ struct TDispatched
     TLine Line;
     QString FlagsBefore;
     QString CommandBefore;
-    QString ArgBefore;
+    TArg ArgBefore;
     QStringList Outcomes;
     QStringList FlagsAtOutcome;
     QByteArray Sent;
     QString CommandAfter;
-    QString ArgAfter;
+    TArg ArgAfter;
     // The line whose internal-error box was open when this one came, and which of its boxes.
     qsizetype BoxOwner = -1;
     qsizetype BoxIndex = -1;

@@ -56,7 +56,7 @@ private slots:
 void TestDispatch::dispatch_data()
 {
     QTest::addColumn<QString>("last");
-    QTest::addColumn<QString>("lastArg");
+    QTest::addColumn<TArg>("lastArg");
     QTest::addColumn<QString>("flags");
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QStringList>("events");
@@ -64,7 +64,7 @@ void TestDispatch::dispatch_data()
     QTest::addColumn<QByteArray>("sent");
     QTest::addColumn<QString>("dialog");
 
-    auto row = [](const char *name, const char *last, const QString &arg, const char *flags,
+    auto row = [](const char *name, const char *last, const TArg &arg, const char *flags,
                   const QByteArray &line, const QStringList &events, const char *after,
                   const QString &dialog = QString(), const QByteArray &sent = QByteArray()) {
         QTest::newRow(name) << QString(last) << arg << QString(flags) << line << events
@@ -169,7 +169,7 @@ void TestDispatch::dispatch_data()
 void TestDispatch::dispatch()
 {
     QFETCH(QString, last);
-    QFETCH(QString, lastArg);
+    QFETCH(TArg, lastArg);
     QFETCH(QString, flags);
     QFETCH(QByteArray, line);
     QFETCH(QStringList, events);

@@ -225,7 +225,8 @@ void TestTransport::connectForgetsTheOldConnection()
     QVERIFY(!probe.Connected);
     socket->connectNow();
     QVERIFY(probe.Connected);
-    QVERIFY(probe.LastCommand.isEmpty() && probe.LastArg.isEmpty() && probe.RecvBuffer.isEmpty());
+    QVERIFY(probe.LastCommand.isEmpty() && probe.LastArg == QString() &&
+            probe.RecvBuffer.isEmpty());
     socket->feed("ne\r\nMSG\tok\r\n");
     QCOMPARE(probe.lines, (QStringList{"Disconnected", "1:ne|||||", "2:MSG|ok||||"}));
 }
@@ -267,11 +268,12 @@ void TestTransport::sendWhileClosedGoesNowhere()
     probe.Send("QUERY", "users");
     QVERIFY(socket->sent().isEmpty());
     QCOMPARE(probe.LastCommand, "QUERY");
-    QCOMPARE(probe.LastArg, "users");
+    QCOMPARE(probe.LastArg, TArg("users"));
 }
 
-// Every byte but the line end crosses the real socket both ways unchanged, except that a CR
-// inside a field goes out as a space: no field the client sends holds a line break.
+// Every byte but the line end crosses the real socket both ways unchanged, except that a CR or a
+// NUL inside a field goes out as a space: no field the client sends holds a line break or ends
+// early for a server that reads C strings.
 void TestTransport::everyByteSurvivesTheWire()
 {
     LiveLink live;
@@ -287,7 +289,8 @@ void TestTransport::everyByteSurvivesTheWire()
     QCOMPARE(FromAnsi(bytes).size(), bytes.size());
     live.link.Send("WRITE", "P0", FromAnsi(bytes));
     QVERIFY(live.server.waitForLine(1));
-    QCOMPARE(live.server.raw(), "WRITE\tP0\t" + QByteArray(bytes).replace('\r', ' ') + "\r\n");
+    QCOMPARE(live.server.raw(),
+             "WRITE\tP0\t" + QByteArray(bytes).replace('\r', ' ').replace('\0', ' ') + "\r\n");
 }
 
 void TestTransport::unreachableServer()
