@@ -8,9 +8,9 @@
 
 namespace {
 constexpr int FieldMax = 6;
-// Far above any line a server sends. Text without a line end beyond it comes from no chat
-// server: the connection is given up as lost rather than let the buffer grow without end.
-constexpr qsizetype RecvBufferMax = 4 * 1024 * 1024;
+// Far above any line a server sends. A longer line, complete or not, comes from no chat server:
+// the connection is given up as lost rather than let one line take the memory and the time.
+constexpr qsizetype LineMax = 4 * 1024 * 1024;
 const QString Unreachable = QStringLiteral("Serveur Bavardia injoignable");
 
 bool NotInAField(QChar C)
@@ -125,10 +125,10 @@ void TPNXSocketBase::SocketRead()
     RecvBuffer.remove(0, RecvStart);
     ScanFrom -= RecvStart;
     RecvStart = 0;
-    if (RecvBuffer.size() > RecvBufferMax) {
-        ForgetReceived();
-        Disconnect();
-    }
+    // A CR at the end may be the first half of the line's end, not a character of the line.
+    const qsizetype Unfinished = RecvBuffer.size() - (RecvBuffer.endsWith(u'\r') ? 1 : 0);
+    if (Unfinished > LineMax)
+        GiveUpConnection();
 }
 
 void TPNXSocketBase::SocketError(int &ErrorCode)
@@ -142,6 +142,10 @@ void TPNXSocketBase::DispatchLines()
 {
     qsizetype End;
     while ((End = FindLineEnd()) >= 0) {
+        if (End - RecvStart > LineMax) {
+            GiveUpConnection();
+            return;
+        }
         TCommBloc Bloc;
         SplitLine(QStringView(RecvBuffer).sliced(RecvStart, End - RecvStart), Bloc);
         RecvStart = ScanFrom = End + 2;
@@ -174,6 +178,12 @@ void TPNXSocketBase::SplitLine(QStringView Line, TCommBloc &Bloc)
         Start = Tab + 1;
     }
     Bloc.Fields[Bloc.Count++] = Line.sliced(Start).toString();
+}
+
+void TPNXSocketBase::GiveUpConnection()
+{
+    ForgetReceived();
+    Disconnect();
 }
 
 void TPNXSocketBase::ForgetReceived()

@@ -59,8 +59,8 @@ public:
               const TArg &A3 = NoArg, const TArg &A4 = NoArg, const TArg &A5 = NoArg);
     void Disconnect();
 
-    // The socket component's four events. A read that leaves more than a few MiB of text without
-    // a line end closes the connection, which then ends as any lost one does.
+    // The socket component's four events. A line longer than a few MiB, complete or not, closes
+    // the connection, which then ends as any lost one does.
     void SocketConnect();
     void SocketDisconnect();
     void SocketRead();
@@ -70,6 +70,7 @@ private:
     void DispatchLines();
     qsizetype FindLineEnd();
     static void SplitLine(QStringView Line, TCommBloc &Bloc);
+    void GiveUpConnection();
     void ForgetReceived();
 
     // RecvBuffer before RecvStart is already dispatched; no LF lies in [RecvStart, ScanFrom).
