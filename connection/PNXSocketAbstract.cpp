@@ -1,6 +1,7 @@
 #include "PNXSocketAbstract.h"
 
 #include "Dialogs.h"
+#include "PlainText.h"
 
 #include <QPointer>
 
@@ -477,12 +478,12 @@ void TPNXSocketAbstract::InternalError(const TCommBloc &Bloc)
         InternalErrorOpen = false;
 }
 
-// The received fields, then the pending flags as they stand now.
+// The received fields, each as a message box shows one, then the pending flags as they stand now.
 QString TPNXSocketAbstract::InternalErrorDetails(const TCommBloc &Bloc) const
 {
     QString Text;
     for (int i = 0; i < Bloc.Count; ++i)
-        Text += QLatin1String(" \"") + Bloc.Fields[i] + u'"';
+        Text += QLatin1String(" \"") + MessageField(Bloc.Fields[i]) + u'"';
     Text += QLatin1String("\rIndicateurs : <");
     if (AwaitingAck)
         Text += u'A';

@@ -6,6 +6,9 @@
 #include <algorithm>
 
 namespace {
+// Enough for any reason or nick a server gives, a few lines of a box.
+constexpr qsizetype MessageFieldMax = 300;
+
 bool ShownAsSpace(QChar C)
 {
     return C.category() == QChar::Other_Control || C == QChar::LineSeparator ||
@@ -20,6 +23,16 @@ QString OneLineText(const QString &Text)
     QString Line = Text;
     std::replace_if(Line.begin(), Line.end(), ShownAsSpace, QChar(u' '));
     return Line;
+}
+
+QString MessageField(const QString &Text)
+{
+    if (Text.size() <= MessageFieldMax)
+        return OneLineText(Text);
+    // A character outside the basic plane is kept whole or left out.
+    const qsizetype Cut =
+        Text[MessageFieldMax - 1].isHighSurrogate() ? MessageFieldMax - 1 : MessageFieldMax;
+    return OneLineText(Text.left(Cut)) + QChar(0x2026);
 }
 
 void SetPlainLabel(QLabel *Label, const QString &Text)

@@ -79,8 +79,9 @@ void TestDispatch::dispatch_data()
     row("unknown keyword, flags in order", "", "", "AEI", "HELLO\tx", none, "AEI",
         error({"HELLO", "x"}, "AEI"));
     row("empty line", "", "", "", "", none, "", error({""}, ""));
+    // The sixth field keeps the rest of the line; the box shows its TAB as a space.
     row("seven fields, the rest in the sixth", "", "", "", "X\t1\t2\t3\t4\t5\t6", none, "",
-        error({"X", "1", "2", "3", "4", "5\t6"}, ""));
+        error({"X", "1", "2", "3", "4", "5 6"}, ""));
 
     // ACK and NAK.
     row("ACK with nothing due", "LOGIN", "bob", "", "ACK", none, "", error({"ACK"}, ""));
