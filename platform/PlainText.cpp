@@ -41,12 +41,16 @@ void SetPlainLabel(QLabel *Label, const QString &Text)
     Label->setText(OneLineText(Text));
 }
 
-// A text that does not look like markup is shown as it is; one that does is handed over as
-// escaped rich text, which shows the same characters, white space kept.
+// A text that does not look like markup is shown as it is: Qt lays plain text out on one line.
+// One that does would be read as rich text, which Qt also wraps; it is handed over escaped, in a
+// paragraph that keeps its white space and never breaks: the same characters, on one line.
 QString PlainToolTip(const QString &Text)
 {
     const QString Line = OneLineText(Text);
-    return Qt::mightBeRichText(Line) ? Qt::convertFromPlainText(Line, Qt::WhiteSpacePre) : Line;
+    if (!Qt::mightBeRichText(Line))
+        return Line;
+    return QStringLiteral("<p style='white-space:pre'>") + Line.toHtmlEscaped() +
+           QStringLiteral("</p>");
 }
 
 // "[*][*]" is how a title shows "[*]" itself.

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 #include <functional>
 
@@ -199,9 +200,23 @@ const BoxPlace UnknownLine = [](const QString &Field) {
     TalkFixture::Feed(QStringLiteral("ZZZ\t") + Field);
 };
 
+// Where the mouse rests for a hint about the selected member.
+using HintPlace = std::function<QWidget *()>;
+
+// The tooltip on screen, if one is.
+QLabel *ShownToolTip()
+{
+    for (QWidget *Window : QApplication::topLevelWidgets()) {
+        if (Window->inherits("QTipLabel") && Window->isVisible())
+            return qobject_cast<QLabel *>(Window);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Place)
+Q_DECLARE_METATYPE(HintPlace)
 Q_DECLARE_METATYPE(BoxPlace)
 
 class TestPlainText : public TalkTestCase
@@ -221,6 +236,8 @@ private slots:
     void shownLiterally();
     void messageBoxField_data();
     void messageBoxField();
+    void hintOnOneLine_data();
+    void hintOnOneLine();
 };
 
 // text: what the server or the other user sent; shown: what the place renders.
@@ -317,6 +334,49 @@ void TestPlainText::messageBoxField()
     const QString Shown = F->Answers.messages().last();
     const QRegularExpression Expected(pattern);
     QVERIFY2(Expected.match(Shown).hasMatch(), qPrintable(Shown.left(1000)));
+}
+
+// The hints as the mouse brings them up: received text that looks like markup and holds a line
+// break shows its own characters, on one line.
+void TestPlainText::hintOnOneLine_data()
+{
+    QTest::addColumn<HintPlace>("place");
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<QString>("town");
+    QTest::addColumn<QString>("shown");
+
+    const HintPlace MemberList = [] { return Chat->LC_Salon->viewport(); };
+    const HintPlace MemberButton = [] { return static_cast<QWidget *>(Chat->DialoguerU); };
+    const QString Nick = QStringLiteral("<b>Nx</b>&amp;");
+    QTest::newRow("member hint, a line break in the town")
+        << MemberList << Nick << "Paris\nNord" << Nick + " : H, 25, Paris Nord";
+    QTest::newRow("member hint, a line break in the nick") << MemberList << "<b>N\nx</b>"
+                                                           << "Paris"
+                                                           << "<b>N x</b> : H, 25, Paris";
+    QTest::newRow("member button hint, a line break in the nick")
+        << MemberButton << "<b>N\r\nx</b>&amp;"
+        << "Paris"
+        << "Dialoguer en privé avec <b>N  x</b>&amp;";
+}
+
+void TestPlainText::hintOnOneLine()
+{
+    QFETCH(HintPlace, place);
+    QFETCH(QString, nick);
+    QFETCH(QString, town);
+    QFETCH(QString, shown);
+    Chat->MemberJoined(nick, QStringLiteral("N"), QStringLiteral("25"), QStringLiteral("H"), town);
+    Chat->LC_Salon->SetItemIndex(0);
+    Chat->RefreshRoomButtons();
+    QWidget *Where = place();
+    QHelpEvent Help(QEvent::ToolTip, QPoint(5, 5), Where->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(Where, &Help);
+    QLabel *Tip = ShownToolTip();
+    QVERIFY(Tip);
+    QCOMPARE(Rendered(Tip), shown);
+    QVERIFY2(Tip->height() < 2 * Tip->fontMetrics().lineSpacing(),
+             qPrintable(QString::number(Tip->height())));
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestPlainText)
