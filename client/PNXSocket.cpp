@@ -23,6 +23,12 @@ constexpr int DeadlineMs = 30000;
 const QString NoSaveReason = QStringLiteral("Le serveur a refusé la modification.");
 const QString NoSignUpReason = QStringLiteral("Le serveur a refusé l'inscription.");
 
+// A refusal in the server's words, as a message box shows a received field.
+QString RefusalText(const QString &Reason)
+{
+    return Reason.isEmpty() ? NoSaveReason : MessageField(Reason);
+}
+
 // "Bienvenue ! Il y a 3 utilisateurs connectés." with the count as the server wrote it.
 QString WelcomeText(const QString &Number)
 {
@@ -253,7 +259,7 @@ void TPNXSocket::NickRefused(const QString &Reason)
 {
     if (!ModifierCompte)
         return;
-    MessageDlg(Reason.isEmpty() ? NoSaveReason : Reason, mtError, mbOK);
+    MessageDlg(RefusalText(Reason), mtError, mbOK);
     // The account-change window may have gone while the message was shown.
     if (ModifierCompte)
         ModifierCompte->OKClick();
@@ -279,8 +285,7 @@ void TPNXSocket::InternalError(const TCommBloc &Bloc)
 {
     const bool SaveRefused = Bloc.Fields[0] == u"NAK" && LastCommand == u"SET" &&
                              (LastArg == u"ASV" || LastArg == u"PROFILE");
-    if (SaveRefused && EspacePerso &&
-        EspacePerso->SaveRefused(Bloc.Fields[1].isEmpty() ? NoSaveReason : Bloc.Fields[1]))
+    if (SaveRefused && EspacePerso && EspacePerso->SaveRefused(RefusalText(Bloc.Fields[1])))
         return;
     TPNXSocketAbstract::InternalError(Bloc);
 }

@@ -274,6 +274,6 @@ void TChat::ShowProfile(const QString &Nick, const QString &Age, const QString &
 
 void TChat::AccountUnknown(const QString &Nick)
 {
-    MessageDlg(QStringLiteral("Le compte ") + Nick + QStringLiteral(" n'existe pas."),
+    MessageDlg(QStringLiteral("Le compte ") + MessageField(Nick) + QStringLiteral(" n'existe pas."),
                mtInformation, mbOK);
 }

@@ -87,9 +87,8 @@ bool TChat::ExecuteCommand(QString Line)
 {
     Line.remove(0, 1);
     QString Word = Line;
-    QString Arg1 = NoArg;
-    QString Arg2 = NoArg;
-    bool HasArg1 = false;
+    TArg Arg1 = NoArg;
+    TArg Arg2 = NoArg;
     const int Space = Line.indexOf(QLatin1Char(' '));
     if (Space >= 0) {
         Word = Line.left(Space);
@@ -98,7 +97,6 @@ bool TChat::ExecuteCommand(QString Line)
         Arg1 = Colon < 0 ? Rest : Rest.left(Colon);
         if (Colon >= 0)
             Arg2 = Rest.mid(Colon + 1);
-        HasArg1 = true;
     }
     Word = UpperCase(Word);
 
@@ -108,7 +106,7 @@ bool TChat::ExecuteCommand(QString Line)
     if (Word == QStringLiteral("PROFILE") || Word == QStringLiteral("ASV-PROFILE"))
         return ChatLink->QueryASVProfile(Arg1);
     if (Word == QStringLiteral("AWAY"))
-        return HasArg1 ? ChatLink->SetAway(Arg1, true) : ChatLink->ClearAway();
+        return Arg1 ? ChatLink->SetAway(*Arg1, true) : ChatLink->ClearAway();
     if (Word == QStringLiteral("PV")) {
         if (Arg1 != QStringLiteral("0") && Arg1 != QStringLiteral("1"))
             return true;
@@ -117,7 +115,7 @@ bool TChat::ExecuteCommand(QString Line)
         RefuserPV->setChecked(Arg1 == QStringLiteral("0"));
     } else if (Word == QStringLiteral("VISIBLE")) {
         bool Converted = false;
-        int Level = Arg1.toInt(&Converted);
+        int Level = Arg1.value_or(QString()).toInt(&Converted);
         if (!Converted)
             Level = Visibilite->currentIndex() - 1;
         if (Level < -1 || Level > 2)

@@ -1,6 +1,7 @@
 #include "PNXSocketAbstract.h"
 
 #include "Dialogs.h"
+#include "PlainText.h"
 
 #include <QPointer>
 
@@ -62,8 +63,8 @@ bool TPNXSocketAbstract::SendKeepAlive()
 }
 
 // A guarded request: refused while busy; otherwise its flag, if any, is set before the line goes.
-bool TPNXSocketAbstract::SendRequest(bool *Flag, const QString &Cmd, const QString &A1,
-                                     const QString &A2, const QString &A3, const QString &A4)
+bool TPNXSocketAbstract::SendRequest(bool *Flag, const QString &Cmd, const TArg &A1, const TArg &A2,
+                                     const TArg &A3, const TArg &A4)
 {
     if (IsBusy())
         return false;
@@ -159,7 +160,7 @@ bool TPNXSocketAbstract::Ignore(const QString &Nick)
     return SendRequest(nullptr, QStringLiteral("IGNORE"), Nick);
 }
 
-bool TPNXSocketAbstract::QueryASVProfile(const QString &Nick)
+bool TPNXSocketAbstract::QueryASVProfile(const TArg &Nick)
 {
     return SendRequest(&AwaitingInfo, QStringLiteral("ASV-PROFILE"), Nick);
 }
@@ -323,7 +324,7 @@ void TPNXSocketAbstract::CommandReceived(TCommBloc &Bloc)
 void TPNXSocketAbstract::AnswerPing()
 {
     const QString Command = LastCommand;
-    const QString Arg = LastArg;
+    const TArg Arg = LastArg;
     Send(QStringLiteral("PONG"));
     LastCommand = Command;
     LastArg = Arg;
@@ -476,12 +477,12 @@ void TPNXSocketAbstract::InternalError(const TCommBloc &Bloc)
         InternalErrorOpen = false;
 }
 
-// The received fields, then the pending flags as they stand now.
+// The received fields, each as a message box shows one, then the pending flags as they stand now.
 QString TPNXSocketAbstract::InternalErrorDetails(const TCommBloc &Bloc) const
 {
     QString Text;
     for (int i = 0; i < Bloc.Count; ++i)
-        Text += QLatin1String(" \"") + Bloc.Fields[i] + u'"';
+        Text += QLatin1String(" \"") + MessageField(Bloc.Fields[i]) + u'"';
     Text += QLatin1String("\rIndicateurs : <");
     if (AwaitingAck)
         Text += u'A';

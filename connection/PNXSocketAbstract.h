@@ -49,7 +49,8 @@ public:
     bool SetPassword(const QString &NewPassword);
     bool ClosePV(const QString &Partner);
     bool Ignore(const QString &Nick);
-    bool QueryASVProfile(const QString &Nick);
+    // Without a nick (a typed command without argument) the keyword goes out alone.
+    bool QueryASVProfile(const TArg &Nick);
     bool Join(const QString &Room);
     bool SetRefusePV(bool Refuse);
     bool SendAlarm();
@@ -123,9 +124,8 @@ protected:
     virtual void InternalError(const TCommBloc &Bloc);
 
 private:
-    bool SendRequest(bool *Flag, const QString &Cmd, const QString &A1 = NoArg,
-                     const QString &A2 = NoArg, const QString &A3 = NoArg,
-                     const QString &A4 = NoArg);
+    bool SendRequest(bool *Flag, const QString &Cmd, const TArg &A1 = NoArg, const TArg &A2 = NoArg,
+                     const TArg &A3 = NoArg, const TArg &A4 = NoArg);
     void AnswerPing();
     void HandleAck(const TCommBloc &Bloc);
     void HandleNak(const TCommBloc &Bloc);

@@ -6,30 +6,28 @@
 
 #include <algorithm>
 
-const QString NoArg = QStringLiteral("\t");
-
 namespace {
 constexpr int FieldMax = 6;
-// Far above any line a server sends. Text without a line end beyond it comes from no chat
-// server: the connection is given up as lost rather than let the buffer grow without end.
-constexpr qsizetype RecvBufferMax = 4 * 1024 * 1024;
+// Far above any line a server sends. A longer line, complete or not, comes from no chat server:
+// the connection is given up as lost rather than let one line take the memory and the time.
+constexpr qsizetype LineMax = 4 * 1024 * 1024;
 const QString Unreachable = QStringLiteral("Serveur Bavardia injoignable");
 
-bool BreaksTheLine(QChar C)
+bool NotInAField(QChar C)
 {
-    return C == u'\t' || C == u'\r' || C == u'\n' || C == QChar::LineSeparator ||
+    return C == u'\t' || C == u'\r' || C == u'\n' || C == u'\0' || C == QChar::LineSeparator ||
            C == QChar::ParagraphSeparator;
 }
 } // namespace
 
 QString OneLineField(const QString &Text)
 {
-    if (std::none_of(Text.begin(), Text.end(), BreaksTheLine))
+    if (std::none_of(Text.begin(), Text.end(), NotInAField))
         return Text;
     QString Field;
     Field.reserve(Text.size());
     for (qsizetype i = 0; i < Text.size(); ++i) {
-        if (!BreaksTheLine(Text[i])) {
+        if (!NotInAField(Text[i])) {
             Field += Text[i];
             continue;
         }
@@ -42,7 +40,7 @@ QString OneLineField(const QString &Text)
 
 bool GoesOutUnchanged(const QString &Text)
 {
-    return std::none_of(Text.begin(), Text.end(), BreaksTheLine) && IsAnsi(Text);
+    return std::none_of(Text.begin(), Text.end(), NotInAField) && IsAnsi(Text);
 }
 
 TPNXSocketBase::TPNXSocketBase(TClientSocket *socket, QObject *parent)
@@ -77,16 +75,16 @@ void TPNXSocketBase::Connect()
     }
 }
 
-bool TPNXSocketBase::Send(const QString &Cmd, const QString &A1, const QString &A2,
-                          const QString &A3, const QString &A4, const QString &A5)
+bool TPNXSocketBase::Send(const QString &Cmd, const TArg &A1, const TArg &A2, const TArg &A3,
+                          const TArg &A4, const TArg &A5)
 {
     LastCommand = OneLineField(Cmd);
-    LastArg = A1 == NoArg ? NoArg : OneLineField(A1);
+    LastArg = A1 ? TArg(OneLineField(*A1)) : NoArg;
     QString Line = LastCommand;
-    for (const QString *Arg : {&A1, &A2, &A3, &A4, &A5}) {
-        if (*Arg != NoArg) {
+    for (const TArg *Arg : {&A1, &A2, &A3, &A4, &A5}) {
+        if (*Arg) {
             Line += u'\t';
-            Line += OneLineField(*Arg);
+            Line += OneLineField(**Arg);
         }
     }
     Line += QLatin1String("\r\n");
@@ -103,7 +101,7 @@ void TPNXSocketBase::SocketConnect()
     Connected = true;
     ForgetReceived();
     LastCommand.clear();
-    LastArg.clear();
+    LastArg = QString();
 }
 
 // Complete lines still waiting (behind a modal window opened by an earlier one) belong to this
@@ -127,10 +125,10 @@ void TPNXSocketBase::SocketRead()
     RecvBuffer.remove(0, RecvStart);
     ScanFrom -= RecvStart;
     RecvStart = 0;
-    if (RecvBuffer.size() > RecvBufferMax) {
-        ForgetReceived();
-        Disconnect();
-    }
+    // A CR at the end may be the first half of the line's end, not a character of the line.
+    const qsizetype Unfinished = RecvBuffer.size() - (RecvBuffer.endsWith(u'\r') ? 1 : 0);
+    if (Unfinished > LineMax)
+        GiveUpConnection();
 }
 
 void TPNXSocketBase::SocketError(int &ErrorCode)
@@ -144,6 +142,10 @@ void TPNXSocketBase::DispatchLines()
 {
     qsizetype End;
     while ((End = FindLineEnd()) >= 0) {
+        if (End - RecvStart > LineMax) {
+            GiveUpConnection();
+            return;
+        }
         TCommBloc Bloc;
         SplitLine(QStringView(RecvBuffer).sliced(RecvStart, End - RecvStart), Bloc);
         RecvStart = ScanFrom = End + 2;
@@ -176,6 +178,12 @@ void TPNXSocketBase::SplitLine(QStringView Line, TCommBloc &Bloc)
         Start = Tab + 1;
     }
     Bloc.Fields[Bloc.Count++] = Line.sliced(Start).toString();
+}
+
+void TPNXSocketBase::GiveUpConnection()
+{
+    ForgetReceived();
+    Disconnect();
 }
 
 void TPNXSocketBase::ForgetReceived()

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 class TClientSocket;
 
@@ -14,12 +15,15 @@ struct TCommBloc
     QString Fields[6];
 };
 
-// Stands for an argument that a line does not have (a single TAB).
-extern const QString NoArg;
+// An argument of Send: the text of a field, or NoArg for a field the line does not have. Absence
+// is not a text, so no text (a lone TAB, an empty one) can be taken for it.
+using TArg = std::optional<QString>;
+inline const TArg NoArg = std::nullopt;
 
-// What one field becomes on the wire. A TAB would add a field and a line break would start a
-// new line, whatever window the text came from: each TAB, CR, LF, line or paragraph separator
-// becomes a space, a CR LF pair one space.
+// What one field becomes on the wire, whatever window the text came from. A TAB would add a
+// field, a line break would start a new line and a NUL would end the field for a server that
+// reads C strings: each TAB, CR, LF, NUL, line or paragraph separator becomes a space, a CR LF
+// pair one space.
 QString OneLineField(const QString &Text);
 
 // True when Text goes out as typed: nothing in it is changed into a space or a "?".
@@ -37,7 +41,8 @@ public:
     ~TPNXSocketBase() override;
 
     QString LastCommand;
-    QString LastArg;
+    // NoArg when the last line had no argument.
+    TArg LastArg;
     bool Connected = false;
     TClientSocket *ClientSocket = nullptr;
     QString RecvBuffer;
@@ -47,14 +52,15 @@ public:
     virtual void CommandReceived(TCommBloc &Bloc) = 0;
     virtual void Disconnected() = 0;
 
-    // Every field, the keyword included, goes out as OneLineField makes it; LastCommand and
-    // LastArg hold what went out. True when the socket took the line.
-    bool Send(const QString &Cmd, const QString &A1 = NoArg, const QString &A2 = NoArg,
-              const QString &A3 = NoArg, const QString &A4 = NoArg, const QString &A5 = NoArg);
+    // Every field, the keyword included, goes out as OneLineField makes it, each in its place;
+    // a NoArg is left out. LastCommand and LastArg hold what went out. True when the socket took
+    // the line.
+    bool Send(const QString &Cmd, const TArg &A1 = NoArg, const TArg &A2 = NoArg,
+              const TArg &A3 = NoArg, const TArg &A4 = NoArg, const TArg &A5 = NoArg);
     void Disconnect();
 
-    // The socket component's four events. A read that leaves more than a few MiB of text without
-    // a line end closes the connection, which then ends as any lost one does.
+    // The socket component's four events. A line longer than a few MiB, complete or not, closes
+    // the connection, which then ends as any lost one does.
     void SocketConnect();
     void SocketDisconnect();
     void SocketRead();
@@ -64,6 +70,7 @@ private:
     void DispatchLines();
     qsizetype FindLineEnd();
     static void SplitLine(QStringView Line, TCommBloc &Bloc);
+    void GiveUpConnection();
     void ForgetReceived();
 
     // RecvBuffer before RecvStart is already dispatched; no LF lies in [RecvStart, ScanFrom).

@@ -8,6 +8,7 @@
 #include "FuzzApplication.h"
 #include "FuzzInput.h"
 #include "Modal.h"
+#include "PlainText.h"
 #include "RecordingLink.h"
 
 #include <QHash>
@@ -56,7 +57,7 @@ QString ErrorDetails(const TLine &Line, const QString &Flags)
 {
     QString Text;
     for (int I = 0; I < Line.Count; ++I)
-        Text += QStringLiteral(" \"") + Line.Fields[I] + u'"';
+        Text += QStringLiteral(" \"") + MessageField(Line.Fields[I]) + u'"';
     return Text + QStringLiteral("\rIndicateurs : <") + Flags + u'>';
 }
 
@@ -81,12 +82,12 @@ struct TDispatched
     TLine Line;
     QString FlagsBefore;
     QString CommandBefore;
-    QString ArgBefore;
+    TArg ArgBefore;
     QStringList Outcomes;
     QStringList FlagsAtOutcome;
     QByteArray Sent;
     QString CommandAfter;
-    QString ArgAfter;
+    TArg ArgAfter;
     // The line whose internal-error box was open when this one came, and which of its boxes.
     qsizetype BoxOwner = -1;
     qsizetype BoxIndex = -1;

@@ -6,6 +6,9 @@
 #include <algorithm>
 
 namespace {
+// Enough for any reason or nick a server gives, a few lines of a box.
+constexpr qsizetype MessageFieldMax = 300;
+
 bool ShownAsSpace(QChar C)
 {
     return C.category() == QChar::Other_Control || C == QChar::LineSeparator ||
@@ -22,18 +25,32 @@ QString OneLineText(const QString &Text)
     return Line;
 }
 
+QString MessageField(const QString &Text)
+{
+    if (Text.size() <= MessageFieldMax)
+        return OneLineText(Text);
+    // A character outside the basic plane is kept whole or left out.
+    const qsizetype Cut =
+        Text[MessageFieldMax - 1].isHighSurrogate() ? MessageFieldMax - 1 : MessageFieldMax;
+    return OneLineText(Text.left(Cut)) + QChar(0x2026);
+}
+
 void SetPlainLabel(QLabel *Label, const QString &Text)
 {
     Label->setTextFormat(Qt::PlainText);
     Label->setText(OneLineText(Text));
 }
 
-// A text that does not look like markup is shown as it is; one that does is handed over as
-// escaped rich text, which shows the same characters, white space kept.
+// A text that does not look like markup is shown as it is: Qt lays plain text out on one line.
+// One that does would be read as rich text, which Qt also wraps; it is handed over escaped, in a
+// paragraph that keeps its white space and never breaks: the same characters, on one line.
 QString PlainToolTip(const QString &Text)
 {
     const QString Line = OneLineText(Text);
-    return Qt::mightBeRichText(Line) ? Qt::convertFromPlainText(Line, Qt::WhiteSpacePre) : Line;
+    if (!Qt::mightBeRichText(Line))
+        return Line;
+    return QStringLiteral("<p style='white-space:pre'>") + Line.toHtmlEscaped() +
+           QStringLiteral("</p>");
 }
 
 // "[*][*]" is how a title shows "[*]" itself.

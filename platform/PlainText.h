@@ -11,6 +11,11 @@ class QLabel;
 // Every control character, line breaks included, becomes a space.
 QString OneLineText(const QString &Text);
 
+// A received field as a message box shows it: on one line, and cut with an ellipsis past a few
+// hundred characters, so that no field writes paragraphs in the program's own voice or holds up
+// the box while its text is laid out.
+QString MessageField(const QString &Text);
+
 // Label shows Text literally, on one line.
 void SetPlainLabel(QLabel *Label, const QString &Text);
 

@@ -5,6 +5,15 @@
 #include "TempSettings.h"
 #include "WaitFor.h"
 
+#include <QTest>
+
+// How a failed comparison shows an argument of Send: its text, or NoArg.
+template <> inline char *QTest::toString(const TArg &Arg)
+{
+    return Arg ? QTest::toString(*Arg) : qstrdup("NoArg");
+}
+Q_DECLARE_METATYPE(TArg)
+
 // The protocol layer over the real transport, pointed by the "Proxy" setting at a scripted server.
 struct LiveLink
 {

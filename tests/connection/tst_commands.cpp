@@ -12,6 +12,10 @@ using namespace Qt::StringLiterals;
 using Op = std::function<bool(RecordingLink &)>;
 Q_DECLARE_METATYPE(Op)
 
+// A request given its text arguments in order.
+using Builder = std::function<bool(RecordingLink &, const QStringList &)>;
+Q_DECLARE_METATYPE(Builder)
+
 class TestCommands : public QObject
 {
     Q_OBJECT
@@ -21,6 +25,8 @@ private slots:
     void cleanup();
     void lines_data();
     void lines();
+    void everyFieldInItsPlace_data();
+    void everyFieldInItsPlace();
     void modeFlag();
     void lineNoSocketTakes();
 
@@ -298,6 +304,116 @@ void TestCommands::lines()
     link.Send("MARK");
     QVERIFY(live->server.waitForLine(bytes.count("\r\n") + 1));
     QCOMPARE(live->server.raw(), bytes + "MARK\r\n");
+}
+
+// Whatever one text argument holds, every field goes out in its own place: a lone TAB is a field
+// of one space, not an absent one, an empty text an empty field, a NUL a space.
+void TestCommands::everyFieldInItsPlace_data()
+{
+    QTest::addColumn<Builder>("builder");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArrayList>("fields");
+
+    // The fields of each line: "%1" is the first text argument, and so on; "%2?" is left out
+    // when that argument is empty, as the builder wants.
+    struct Shape
+    {
+        const char *name;
+        Builder call;
+        QStringList line;
+    };
+    const QList<Shape> Shapes = {
+        {"Register",
+         [](auto &l, auto &a) { return l.Register(a[0], a[1]); },
+         {"REGISTER", "%1", "%2"}},
+        {"Login", [](auto &l, auto &a) { return l.Login(a[0], a[1]); }, {"LOGIN", "%1", "%2"}},
+        {"SetASV",
+         [](auto &l, auto &a) { return l.SetASV(a[0], a[1], a[2]); },
+         {"SET", "ASV", "%1", "%2", "%3"}},
+        {"SetProfile",
+         [](auto &l, auto &a) { return l.SetProfile(a[0]); },
+         {"SET", "PROFILE", "%1"}},
+        {"SetNick", [](auto &l, auto &a) { return l.SetNick(a[0]); }, {"SET", "NICK", "%1"}},
+        {"SetPassword",
+         [](auto &l, auto &a) { return l.SetPassword(a[0]); },
+         {"SET", "PASS", "%1"}},
+        {"Enter", [](auto &l, auto &a) { return l.Enter(a[0]); }, {"ENTER", "%1?"}},
+        {"Write", [](auto &l, auto &a) { return l.Write(a[0], a[1]); }, {"WRITE", "%1", "%2"}},
+        {"WritePV",
+         [](auto &l, auto &a) { return l.WritePV(a[0], a[1], a[2]); },
+         {"WRITEPV", "%1", "%2", "%3"}},
+        {"ClosePV", [](auto &l, auto &a) { return l.ClosePV(a[0]); }, {"CLOSEPV", "%1"}},
+        {"Ignore", [](auto &l, auto &a) { return l.Ignore(a[0]); }, {"IGNORE", "%1"}},
+        {"QueryASVProfile",
+         [](auto &l, auto &a) { return l.QueryASVProfile(a[0]); },
+         {"ASV-PROFILE", "%1"}},
+        {"Join", [](auto &l, auto &a) { return l.Join(a[0]); }, {"JOIN", "%1"}},
+        {"SetAway", [](auto &l, auto &a) { return l.SetAway(a[0], true); }, {"AWAY", "%1"}},
+        {"ModeOp", [](auto &l, auto &a) { return l.ModeOp(a[0], true); }, {"MODE", "+o", "%1"}},
+        {"ModeBan", [](auto &l, auto &a) { return l.ModeBan(a[0], false); }, {"MODE", "-b", "%1"}},
+        {"KickFromRoom",
+         [](auto &l, auto &a) { return l.KickFromRoom(a[0], a[1]); },
+         {"KICK", "%1", "%2?"}},
+        {"Kick", [](auto &l, auto &a) { return l.Kick(a[0], a[1]); }, {"KICK", "%1", "%2?"}},
+        {"Ban", [](auto &l, auto &a) { return l.Ban(a[0], 20, false); }, {"BAN", "%1", "20"}},
+        {"SuperIgnore",
+         [](auto &l, auto &a) { return l.SuperIgnore(a[0]); },
+         {"SUPER-IGNORE", "%1"}},
+        {"WriteMods", [](auto &l, auto &a) { return l.WriteMods(a[0]); }, {"WRITE-MODS", "%1"}},
+        {"WriteAdmins",
+         [](auto &l, auto &a) { return l.WriteAdmins(a[0]); },
+         {"WRITE-ADMINS", "%1"}},
+        {"WriteInfos", [](auto &l, auto &a) { return l.WriteInfos(a[0]); }, {"WRITE-INFOS", "%1"}},
+        {"Send, a typed command",
+         [](auto &l, auto &a) { return l.Send(a[0], a[1], a[2]); },
+         {"%1", "%2", "%3"}},
+    };
+    // What one argument holds, and the field it must give.
+    const QList<std::tuple<const char *, QString, QString>> Values = {
+        {"lone TAB", "\t", " "},
+        {"empty", "", ""},
+        {"NUL", QString::fromUtf16(u"a\0b", 3), "a b"},
+    };
+    for (const Shape &Shape : Shapes) {
+        const qsizetype Texts = std::count_if(Shape.line.begin(), Shape.line.end(),
+                                              [](const QString &f) { return f.startsWith('%'); });
+        for (qsizetype Given = 0; Given < Texts; ++Given) {
+            for (const auto &[What, Value, Field] : Values) {
+                QStringList Args;
+                for (qsizetype i = 0; i < Texts; ++i)
+                    Args.append(i == Given ? Value : "v" + QString::number(i + 1));
+                QByteArrayList Fields;
+                for (const QString &Part : Shape.line) {
+                    if (!Part.startsWith('%')) {
+                        Fields.append(Part.toLatin1());
+                        continue;
+                    }
+                    const qsizetype i = Part.mid(1, 1).toInt() - 1;
+                    if (Part.endsWith('?') && Args[i].isEmpty())
+                        continue;
+                    Fields.append(ToAnsi(i == Given ? Field : Args[i]));
+                }
+                QTest::addRow("%s, argument %d %s", Shape.name, int(Given + 1), What)
+                    << Shape.call << Args << Fields;
+            }
+        }
+    }
+}
+
+void TestCommands::everyFieldInItsPlace()
+{
+    QFETCH(Builder, builder);
+    QFETCH(QStringList, args);
+    QFETCH(QByteArrayList, fields);
+    auto *socket = new BufferSocket;
+    RecordingLink link(socket);
+    socket->connectNow();
+    QVERIFY(builder(link, args));
+    QByteArray line = socket->sent();
+    QVERIFY(line.endsWith("\r\n"));
+    line.chop(2);
+    QVERIFY(!line.contains("\r\n"));
+    QCOMPARE(line.split('\t'), fields);
 }
 
 void TestCommands::modeFlag()

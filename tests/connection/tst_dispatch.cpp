@@ -56,7 +56,7 @@ private slots:
 void TestDispatch::dispatch_data()
 {
     QTest::addColumn<QString>("last");
-    QTest::addColumn<QString>("lastArg");
+    QTest::addColumn<TArg>("lastArg");
     QTest::addColumn<QString>("flags");
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QStringList>("events");
@@ -64,7 +64,7 @@ void TestDispatch::dispatch_data()
     QTest::addColumn<QByteArray>("sent");
     QTest::addColumn<QString>("dialog");
 
-    auto row = [](const char *name, const char *last, const QString &arg, const char *flags,
+    auto row = [](const char *name, const char *last, const TArg &arg, const char *flags,
                   const QByteArray &line, const QStringList &events, const char *after,
                   const QString &dialog = QString(), const QByteArray &sent = QByteArray()) {
         QTest::newRow(name) << QString(last) << arg << QString(flags) << line << events
@@ -79,8 +79,9 @@ void TestDispatch::dispatch_data()
     row("unknown keyword, flags in order", "", "", "AEI", "HELLO\tx", none, "AEI",
         error({"HELLO", "x"}, "AEI"));
     row("empty line", "", "", "", "", none, "", error({""}, ""));
+    // The sixth field keeps the rest of the line; the box shows its TAB as a space.
     row("seven fields, the rest in the sixth", "", "", "", "X\t1\t2\t3\t4\t5\t6", none, "",
-        error({"X", "1", "2", "3", "4", "5\t6"}, ""));
+        error({"X", "1", "2", "3", "4", "5 6"}, ""));
 
     // ACK and NAK.
     row("ACK with nothing due", "LOGIN", "bob", "", "ACK", none, "", error({"ACK"}, ""));
@@ -169,7 +170,7 @@ void TestDispatch::dispatch_data()
 void TestDispatch::dispatch()
 {
     QFETCH(QString, last);
-    QFETCH(QString, lastArg);
+    QFETCH(TArg, lastArg);
     QFETCH(QString, flags);
     QFETCH(QByteArray, line);
     QFETCH(QStringList, events);

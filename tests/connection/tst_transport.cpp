@@ -45,6 +45,7 @@ private slots:
     void nestedReadDispatchesEachLineOnce();
     void textPastTheBoundEndsTheConnection_data();
     void textPastTheBoundEndsTheConnection();
+    void lineAtTheBoundIsFramed_data();
     void lineAtTheBoundIsFramed();
     void connectForgetsTheOldConnection();
     void openRefusedIsUnreachable();
@@ -158,7 +159,8 @@ void TestTransport::nestedReadDispatchesEachLineOnce()
 }
 
 // The lines before the flood are dispatched; then the connection ends as a lost one, its buffer
-// emptied, also when the flood comes in a read nested in a line's event.
+// emptied, also when the flood comes in a read nested in a line's event. A line past the bound
+// counts as a flood whether its end has come or not, however the reads cut it.
 void TestTransport::textPastTheBoundEndsTheConnection_data()
 {
     QTest::addColumn<QByteArrayList>("reads");
@@ -175,6 +177,22 @@ void TestTransport::textPastTheBoundEndsTheConnection_data()
     QTest::newRow("over many reads") << pieces << false << expected;
     QTest::newRow("in a nested read")
         << QByteArrayList{"MSG\tavant\r\nMSG\tapr\xe8s\r\n"} << true << expected;
+
+    const QByteArray before = "MSG\tavant\r\nMSG\tapr\xe8s\r\n";
+    const QByteArray after = "\r\nMSG\tplus tard\r\n";
+    QTest::newRow("a whole line in one read")
+        << QByteArrayList{before + flood + after} << false << expected;
+    QTest::newRow("a whole line split across two reads")
+        << QByteArrayList{before + flood.left(Bound / 2), flood.mid(Bound / 2) + after} << false
+        << expected;
+    QByteArrayList quarters{before};
+    for (qsizetype from = 0; from < flood.size(); from += Bound / 4)
+        quarters.append(flood.mid(from, Bound / 4));
+    quarters.last() += after;
+    QTest::newRow("a whole line over many reads, its end with the last piece")
+        << quarters << false << expected;
+    QTest::newRow("a whole line whose CR and LF come apart")
+        << QByteArrayList{before + flood + '\r', after.mid(1)} << false << expected;
 }
 
 void TestTransport::textPastTheBoundEndsTheConnection()
@@ -191,26 +209,43 @@ void TestTransport::textPastTheBoundEndsTheConnection()
                 socket->feed(QByteArray(Bound + 1, 'x'));
         };
     }
-    for (const QByteArray &read : reads)
-        socket->feed(read);
+    // A closed socket reads nothing more.
+    for (const QByteArray &read : reads) {
+        if (socket->isOpen())
+            socket->feed(read);
+    }
     QCOMPARE(probe.lines, expected);
     QVERIFY(probe.RecvBuffer.isEmpty());
     QVERIFY(!probe.Connected);
     QVERIFY(!socket->isOpen());
 }
 
+void TestTransport::lineAtTheBoundIsFramed_data()
+{
+    QTest::addColumn<QByteArrayList>("reads");
+    const QByteArray line(Bound, 'x');
+    QTest::newRow("its end in the next read") << QByteArrayList{line, "\r\n"};
+    QTest::newRow("its CR with it, its LF in the next read") << QByteArrayList{line + '\r', "\n"};
+    QTest::newRow("in one read") << QByteArrayList{line + "\r\n"};
+}
+
 void TestTransport::lineAtTheBoundIsFramed()
 {
+    QFETCH(QByteArrayList, reads);
     auto *socket = new BufferSocket;
     FramingProbe probe(socket);
     socket->connectNow();
-    socket->feed(QByteArray(Bound, 'x'));
-    QVERIFY(probe.Connected);
-    QCOMPARE(probe.RecvBuffer.size(), Bound);
-    socket->feed("\r\n");
+    qsizetype held = 0;
+    for (const QByteArray &read : reads) {
+        socket->feed(read);
+        QVERIFY(probe.Connected);
+        held += read.size();
+        if (&read != &reads.last())
+            QCOMPARE(probe.RecvBuffer.size(), held);
+    }
     QCOMPARE(probe.lines.size(), 1);
     QCOMPARE(probe.lines[0].size(), 2 + Bound + 5);
-    QVERIFY(probe.Connected);
+    QVERIFY(probe.RecvBuffer.isEmpty());
 }
 
 void TestTransport::connectForgetsTheOldConnection()
@@ -225,7 +260,8 @@ void TestTransport::connectForgetsTheOldConnection()
     QVERIFY(!probe.Connected);
     socket->connectNow();
     QVERIFY(probe.Connected);
-    QVERIFY(probe.LastCommand.isEmpty() && probe.LastArg.isEmpty() && probe.RecvBuffer.isEmpty());
+    QVERIFY(probe.LastCommand.isEmpty() && probe.LastArg == QString() &&
+            probe.RecvBuffer.isEmpty());
     socket->feed("ne\r\nMSG\tok\r\n");
     QCOMPARE(probe.lines, (QStringList{"Disconnected", "1:ne|||||", "2:MSG|ok||||"}));
 }
@@ -267,11 +303,12 @@ void TestTransport::sendWhileClosedGoesNowhere()
     probe.Send("QUERY", "users");
     QVERIFY(socket->sent().isEmpty());
     QCOMPARE(probe.LastCommand, "QUERY");
-    QCOMPARE(probe.LastArg, "users");
+    QCOMPARE(probe.LastArg, TArg("users"));
 }
 
-// Every byte but the line end crosses the real socket both ways unchanged, except that a CR
-// inside a field goes out as a space: no field the client sends holds a line break.
+// Every byte but the line end crosses the real socket both ways unchanged, except that a CR or a
+// NUL inside a field goes out as a space: no field the client sends holds a line break or ends
+// early for a server that reads C strings.
 void TestTransport::everyByteSurvivesTheWire()
 {
     LiveLink live;
@@ -287,7 +324,8 @@ void TestTransport::everyByteSurvivesTheWire()
     QCOMPARE(FromAnsi(bytes).size(), bytes.size());
     live.link.Send("WRITE", "P0", FromAnsi(bytes));
     QVERIFY(live.server.waitForLine(1));
-    QCOMPARE(live.server.raw(), "WRITE\tP0\t" + QByteArray(bytes).replace('\r', ' ') + "\r\n");
+    QCOMPARE(live.server.raw(),
+             "WRITE\tP0\t" + QByteArray(bytes).replace('\r', ' ').replace('\0', ' ') + "\r\n");
 }
 
 void TestTransport::unreachableServer()

@@ -94,7 +94,7 @@ private slots:
     QByteArrayList Sent(const std::function<void()> &Action)
     {
         QString Cmd = ChatLink->LastCommand;
-        QString Arg = ChatLink->LastArg;
+        TArg Arg = ChatLink->LastArg;
         const QString Marker = QStringLiteral("PNX-TEST-MARK");
         const QByteArrayList Lines = F->SentBy([&] {
             Action();

@@ -54,7 +54,12 @@ bool TalkFixture::Connect()
     ChatLink->Connect();
     if (!Server.waitForClient() || !waitUntil([] { return ChatLink->Connected; }))
         return false;
-    // The greeting is not played out: the link stands as it does once the user is in.
+    // The link stands as it does once the user is in: the server's greeting taken, so that no
+    // later ACK or NAK counts as one, and nothing due. The greeting's reply is not sent (the
+    // link is not up for it), since the rest of the handshake is not played out.
+    ChatLink->Connected = false;
+    Feed(QStringLiteral("ACK"));
+    ChatLink->Connected = true;
     ChatLink->AwaitingAck = false;
     ChatLink->AwaitingInfo = false;
     ChatLink->Enumerating = false;

@@ -41,6 +41,11 @@ void TestOutgoing::fields_data()
     typed("raw line, both arguments", "/kick X\tY:?\r\nQUIT", {"KICK\tX Y\t? QUIT"});
     typed("raw line, command word", "/quit\nSET\tPASS\tx", {"QUIT SET PASS X"});
     typed("away command", "/away parti\r\nQUIT", {"AWAY\tparti QUIT", "VISIBLE\t-1"});
+    // A lone TAB is a text like any other: a field of one space in its own place.
+    typed("room line, a lone TAB", "\t", {"WRITE\tP0\t "});
+    typed("raw line, a lone TAB as first argument", "/x \t:y", {"X\t \ty"});
+    typed("away command, a lone TAB", "/away \t", {"AWAY\t ", "VISIBLE\t-1"});
+    typed("room line, NUL", QString::fromUtf16(u"a\0b", 3), {"WRITE\tP0\ta b"});
 
     QTest::newRow("pasted into the input line") << Action([] {
         QApplication::clipboard()->setText(QStringLiteral("coll\u00e9\r\nQUIT\tx"));

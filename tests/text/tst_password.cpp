@@ -87,6 +87,7 @@ void TestPassword::refused_data()
         {"CR LF and a command", QStringLiteral("x\r\nQUIT")},
         {"LF", QStringLiteral("x\n")},
         {"lone CR", QStringLiteral("\rx")},
+        {"NUL", QString::fromUtf16(u"mot\0passe", 9)},
         {"letter outside the code page", QStringLiteral("Łukasz")},
         {"emoji", QString::fromUtf16(u"clé\U0001F511")},
     };
