@@ -1,7 +1,8 @@
 // A hostile settings file, then one write. Checked: a write either fails and leaves every byte of
 // the file as it was, or stores the value so that it reads back (one of the program's own keys
-// is always stored); no other key of any section reads differently afterwards; the same write
-// again succeeds and changes no byte.
+// is always stored, unless the file would grow past its bound); no other key of any section reads
+// differently afterwards; every line end of the file is still there and only one line's text
+// changed; the same write again succeeds and changes no byte.
 #include "AnsiText.h"
 #include "FuzzInput.h"
 #include "ProfileFile.h"
@@ -123,6 +124,28 @@ QByteArray FileBytes(const QString &Path)
     return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
 }
 
+// A file read as bytes (no UTF-16 byte-order mark) has its line ends as bytes of their own.
+bool LineEndsAreBytes(const QByteArray &Bytes)
+{
+    return !Bytes.startsWith("\xFF\xFE") && !Bytes.startsWith("\xFE\xFF");
+}
+
+// After is Before with the text of at most one line taken out and some bytes put in its place:
+// every line end and every other line stayed.
+bool OneLineChanged(const QByteArray &Before, const QByteArray &After)
+{
+    const qsizetype Shorter = qMin(Before.size(), After.size());
+    qsizetype Prefix = 0;
+    while (Prefix < Shorter && Before[Prefix] == After[Prefix])
+        ++Prefix;
+    qsizetype Suffix = 0;
+    while (Prefix + Suffix < Shorter &&
+           Before[Before.size() - 1 - Suffix] == After[After.size() - 1 - Suffix])
+        ++Suffix;
+    const QByteArray Taken = Before.mid(Prefix, Before.size() - Prefix - Suffix);
+    return !Taken.contains('\r') && !Taken.contains('\n');
+}
+
 QString &Folder()
 {
     static QString Path;
@@ -162,8 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     const QStringList Before = ReadAll(Names);
     const bool Written = WritePrivateProfileString(Section, Key, NewValue, FileName);
     const QByteArray After = FileBytes(Path);
+    // Room for the longest value, its key and a new section, in the widest encoding.
+    const bool MayGrowPast = Input.data().size() + 1024 > ProfileFileMax;
     if (!Written) {
-        if (KeyIndex < ProgramKeys && SectionIndex < UsableSections)
+        if (KeyIndex < ProgramKeys && SectionIndex < UsableSections && !MayGrowPast)
             fuzzFailure("one of the program's keys was refused", Key, Section);
         if (After != Input.data())
             fuzzFailure("a refused write changed the file", Key, Section);
@@ -172,6 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     const QString Read = GetPrivateProfileString(Section, Key, Absent, FileName);
     if (Read != Stored(NewValue))
         fuzzFailure("the value written does not read back", Stored(NewValue), Read);
+    if (LineEndsAreBytes(Input.data()) && !OneLineChanged(Input.data(), After))
+        fuzzFailure("more than one line's text changed", FromAnsi(Input.data()), FromAnsi(After));
 
     const QStringList Now = ReadAll(Names);
     qsizetype At = 0;

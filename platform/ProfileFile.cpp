@@ -5,7 +5,8 @@
 
 #include <QByteArrayList>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QStringConverter>
@@ -32,13 +33,15 @@ enum class TEncoding
     Utf16Be
 };
 
-// The file as its lines, each kept as its own bytes (written back unchanged unless replaced)
-// and as text (for finding names).
+// The file as its lines, each kept as its own bytes and line end (written back unchanged unless
+// replaced) and as text (for finding names).
 struct TProfileText
 {
     TEncoding Encoding = TEncoding::Ansi;
     QByteArray Bom;
     QByteArrayList Raw;
+    // The bytes that end each line; empty for a last line without its end.
+    QByteArrayList Ends;
     QStringList Lines;
     // A last byte that ends no UTF-16 unit: it stays the file's last byte.
     QByteArray Tail;
@@ -115,7 +118,6 @@ void SplitLines(const QByteArray &Bytes, TProfileText &Text)
     const int Unit = UnitSize(Encoding);
     const qsizetype Whole = Bytes.size() - Bytes.size() % Unit;
     Text.Tail = Bytes.mid(Whole);
-    QByteArrayList &Lines = Text.Raw;
     qsizetype Start = 0;
     qsizetype I = 0;
     while (I < Whole) {
@@ -123,13 +125,17 @@ void SplitLines(const QByteArray &Bytes, TProfileText &Text)
         I += Unit;
         if (C != u'\r' && C != u'\n')
             continue;
-        Lines.append(Bytes.mid(Start, I - Unit - Start));
+        const qsizetype End = I - Unit;
         if (C == u'\r' && I < Whole && UnitAt(Encoding, Bytes, I) == u'\n')
             I += Unit;
+        Text.Raw.append(Bytes.mid(Start, End - Start));
+        Text.Ends.append(Bytes.mid(End, I - End));
         Start = I;
     }
-    if (Start < Whole)
-        Lines.append(Bytes.mid(Start, Whole - Start));
+    if (Start < Whole) {
+        Text.Raw.append(Bytes.mid(Start, Whole - Start));
+        Text.Ends.append(QByteArray());
+    }
 }
 
 TProfileText ParseText(const QByteArray &Bytes)
@@ -151,23 +157,26 @@ TProfileText ParseText(const QByteArray &Bytes)
 
 QByteArray Serialize(const TProfileText &Text)
 {
-    const QByteArray LineEnd = Encode(Text.Encoding, QStringLiteral("\r\n"));
     QByteArray Bytes = Text.Bom;
-    for (const QByteArray &Line : Text.Raw)
-        Bytes += Line + LineEnd;
+    for (qsizetype I = 0; I < Text.Raw.size(); ++I)
+        Bytes += Text.Raw[I] + Text.Ends[I];
     return Bytes + Text.Tail;
 }
 
-// The file's bytes; an absent file has none. False when it is there but cannot be read whole.
-bool ReadBytes(const QString &Path, QByteArray &Bytes)
+// The line end the file uses most, the first met of those used as often; CR LF in a file that
+// has none.
+QByteArray FileLineEnd(const TProfileText &Text)
 {
-    QFile File(Path);
-    if (!File.exists())
-        return true;
-    if (!File.open(QIODevice::ReadOnly))
-        return false;
-    Bytes = File.readAll();
-    return File.error() == QFileDevice::NoError;
+    QHash<QByteArray, int> Uses;
+    QByteArray Most;
+    for (const QByteArray &End : Text.Ends) {
+        if (End.isEmpty())
+            continue;
+        const int Count = ++Uses[End];
+        if (Most.isEmpty() || Count > Uses.value(Most))
+            Most = End;
+    }
+    return Most.isEmpty() ? Encode(Text.Encoding, QStringLiteral("\r\n")) : Most;
 }
 
 bool SameName(const QString &Written, const QString &Name)
@@ -229,6 +238,19 @@ qsizetype FindKey(const QStringList &Lines, TSectionRange Range, const QString &
     return -1;
 }
 
+// Every line is one a settings file may hold: blank, a section, a comment or a key with its value.
+// A link may have been pointed at some other file by mistake; such a file is never written.
+bool IsSettingsText(const TProfileText &Text)
+{
+    for (const QString &Line : Text.Lines) {
+        const QString Trimmed = Line.trimmed();
+        if (!Trimmed.isEmpty() && SectionName(Line).isNull() && !IsComment(Line) &&
+            !Trimmed.startsWith(u'#') && !Line.contains(u'='))
+            return false;
+    }
+    return true;
+}
+
 bool IsOneLine(const QString &Text)
 {
     return !Text.contains(u'\r') && !Text.contains(u'\n') && !Text.contains(QChar(0));
@@ -266,10 +288,24 @@ qsizetype InsertionPoint(const QStringList &Lines, TSectionRange Range)
     return At;
 }
 
+// A line ended by CR alone just before a line that is nothing but LF would make one CR LF with it.
+bool JoinsNext(const TProfileText &Text, qsizetype At, const QByteArray &End)
+{
+    return At < Text.Lines.size() && Text.Lines[At].isEmpty() &&
+           Decode(Text.Encoding, End) == u"\r" && Decode(Text.Encoding, Text.Ends[At]) == u"\n";
+}
+
+// The new line takes the file's line end; a last line that had none gets one before it.
 void InsertLine(TProfileText &Text, qsizetype At, const QString &Line)
 {
+    QByteArray End = FileLineEnd(Text);
+    if (JoinsNext(Text, At, End))
+        End = Encode(Text.Encoding, QStringLiteral("\r\n"));
+    if (At > 0 && Text.Ends[At - 1].isEmpty())
+        Text.Ends[At - 1] = End;
     Text.Lines.insert(At, Line);
     Text.Raw.insert(At, Encode(Text.Encoding, Line));
+    Text.Ends.insert(At, End);
 }
 
 // False when the file's text cannot hold the names as they are written.
@@ -318,7 +354,7 @@ QString GetPrivateProfileString(const QString &Section, const QString &Key, cons
 {
     QByteArray Bytes;
     QString Value = Default;
-    if (ReadBytes(ProfileFilePath(FileName), Bytes)) {
+    if (ReadWholeFile(ProfileFilePath(FileName), ProfileFileMax, Bytes) == TReadResult::Read) {
         const TProfileText Text = ParseText(Bytes);
         const qsizetype At = FindKey(Text.Lines, FindSection(Text.Lines, Section), Key);
         if (At >= 0)
@@ -341,13 +377,18 @@ bool WritePrivateProfileString(const QString &Section, const QString &Key, const
     if (!Lock.tryLock(LockWaitMs))
         return false;
     QByteArray Before;
-    if (!ReadBytes(Path, Before))
+    const TReadResult Found = ReadWholeFile(Path, ProfileFileMax, Before);
+    if (Found == TReadResult::Refused)
         return false;
     TProfileText Text = ParseText(Before);
+    if (QFileInfo(Path).isSymLink() && (Found == TReadResult::Absent || !IsSettingsText(Text)))
+        return false;
     if (!StoreValue(Text, Section, Key, Value))
         return false;
     const QByteArray After = Serialize(Text);
     if (After == Before)
         return true;
+    if (After.size() > ProfileFileMax)
+        return false;
     return WriteWholeFile(Path, After) == TWriteResult::Written;
 }

@@ -2,9 +2,6 @@
 
 #include "Accounts.h"
 
-#include <QTcpSocket>
-#include <QTimer>
-
 namespace {
 
 // Taken from the system at a time: the rest waits there, from a fast sender or while a
@@ -12,25 +9,47 @@ namespace {
 constexpr qint64 ReadChunk = 64 * 1024;
 // How long an ended connection's socket may take to hand over what it was still sent.
 constexpr int LingerMs = 10000;
-
-// The socket lives on without its connection until its queue has gone out or the time is up.
-void linger(QTcpSocket *socket, QObject *owner)
-{
-    socket->setParent(owner);
-    QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(LingerMs, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
-    socket->disconnectFromHost(); // reads nothing more
-    if (socket->state() == QAbstractSocket::UnconnectedState)
-        socket->deleteLater();
-}
+constexpr int LingerCheckMs = 1000;
 
 } // namespace
 
-Connection::Connection(QTcpSocket *socket, QObject *parent)
-    : QObject(parent), m_socket(socket), m_peerAddress(socket->peerAddress())
+Lingering::Lingering(QObject *parent) : QObject(parent)
+{
+    m_timer.setInterval(LingerCheckMs);
+    connect(&m_timer, &QTimer::timeout, this, &Lingering::closeExpired);
+}
+
+void Lingering::add(QTcpSocket *socket)
+{
+    socket->setParent(this);
+    connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    socket->disconnectFromHost(); // reads nothing more
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        socket->deleteLater();
+        return;
+    }
+    m_sockets.push_back(Entry{socket, QDeadlineTimer(LingerMs)});
+    if (!m_timer.isActive())
+        m_timer.start();
+}
+
+void Lingering::closeExpired()
+{
+    while (!m_sockets.empty() &&
+           (!m_sockets.front().socket || m_sockets.front().deadline.hasExpired())) {
+        if (QTcpSocket *socket = m_sockets.front().socket) {
+            socket->abort();
+            socket->deleteLater();
+        }
+        m_sockets.pop_front();
+    }
+    if (m_sockets.empty())
+        m_timer.stop();
+}
+
+Connection::Connection(QTcpSocket *socket, Lingering *lingering, QObject *parent)
+    : QObject(parent), m_socket(socket), m_lingering(lingering),
+      m_peerAddress(socket->peerAddress())
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(ReadChunk);
@@ -61,7 +80,7 @@ void Connection::close()
         return;
     QTcpSocket *socket = std::exchange(m_socket, nullptr);
     disconnect(socket, nullptr, this, nullptr);
-    linger(socket, parent());
+    m_lingering->add(socket);
     end();
 }
 

@@ -2,13 +2,39 @@
 
 #include "Wire.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
+#include <QTcpSocket>
+#include <QTimer>
+#include <deque>
 
-class QTcpSocket;
 struct Account;
 struct Room;
+
+// Sockets of ended connections that still hand over what they were sent, for a while each; then
+// they are closed. One timer serves them all: a timer each would take longer to start and to
+// stop the more sockets linger, and a flood of connections makes many.
+class Lingering : public QObject
+{
+public:
+    explicit Lingering(QObject *parent = nullptr);
+    // Takes the socket over: it reads nothing more and goes once its queue is out or in time.
+    void add(QTcpSocket *socket);
+
+private:
+    void closeExpired();
+
+    struct Entry
+    {
+        QPointer<QTcpSocket> socket; // null once it has gone on its own
+        QDeadlineTimer deadline;
+    };
+    std::deque<Entry> m_sockets; // oldest first
+    QTimer m_timer;
+};
 
 // One client on the wire: cuts what it sends into lines and keeps what the server knows of it.
 class Connection : public QObject
@@ -22,7 +48,8 @@ public:
     // its socket; a client that reads so little is dropped.
     static constexpr qint64 MaxQueued = 4 * 1024 * 1024;
 
-    explicit Connection(QTcpSocket *socket, QObject *parent = nullptr);
+    // An ended connection's socket lingers in lingering.
+    Connection(QTcpSocket *socket, Lingering *lingering, QObject *parent = nullptr);
 
     void send(const Line &line);
     void send(std::initializer_list<QByteArray> fields) { send(Line(QList<QByteArray>(fields))); }
@@ -60,6 +87,7 @@ private:
     void end();
 
     QTcpSocket *m_socket;
+    Lingering *m_lingering;
     QHostAddress m_peerAddress;
     QByteArray m_buffer;
     qsizetype m_start = 0;   // first byte of m_buffer not yet taken as a line

@@ -2,6 +2,7 @@
 
 #include "Accounts.h"
 #include "Connection.h"
+#include "FreedMemory.h"
 
 #include <QTcpSocket>
 
@@ -10,6 +11,9 @@ namespace {
 // Connections opened while the server is busy wait in the system's queue; Qt's 50 turns a burst
 // away. The system caps it (net.core.somaxconn).
 constexpr int ListenBacklog = 4096;
+// How long no connection must have ended before the memory of those that did goes back to the
+// system: a burst of them is over.
+constexpr int ReleaseMs = 5000;
 
 } // namespace
 
@@ -30,19 +34,20 @@ TestServer::Handling::~Handling()
 TestServer::TestServer(Accounts *accounts, const Options &options, QObject *parent)
     : QObject(parent), m_accounts(accounts), m_options(options)
 {
+    m_nobody.salt = Accounts::newSalt();
+    m_nobody.passwordKey = Accounts::deriveKey(Accounts::newSalt(), m_nobody.salt);
     m_server.setListenBacklogSize(ListenBacklog);
     connect(&m_server, &QTcpServer::newConnection, this, &TestServer::acceptConnections);
     connect(&m_pingTimer, &QTimer::timeout, this, &TestServer::pingEveryone);
+    connect(&m_releaseTimer, &QTimer::timeout, this, &TestServer::releaseMemoryOfEnded);
+    m_releaseTimer.start(ReleaseMs);
     if (m_options.pingSeconds > 0) {
         m_pingTimer.setInterval(m_options.pingSeconds * 1000);
         m_pingTimer.start();
     }
 }
 
-TestServer::~TestServer()
-{
-    m_keyPool.waitForDone(); // their results are posted here
-}
+TestServer::~TestServer() = default;
 
 bool TestServer::listen(const QHostAddress &address, quint16 port)
 {
@@ -88,10 +93,10 @@ void TestServer::acceptConnections()
 {
     Handling handling(this);
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        auto *c = new Connection(socket, this);
+        auto *c = new Connection(socket, &m_lingering, this);
         connect(c, &Connection::lineReceived, this, &TestServer::dispatch);
         connect(c, &Connection::gone, this, &TestServer::forget);
-        m_connections.append(c);
+        m_connections.add(c);
         c->send({"ACK"}); // the greeting
     }
 }
@@ -111,6 +116,7 @@ void TestServer::dispatch(Connection *c, const Line &line)
 void TestServer::forget(Connection *c)
 {
     Handling handling(this);
+    m_keys.drop(c);
     m_ended.append(c);
 }
 
@@ -119,9 +125,19 @@ void TestServer::forgetEnded()
     while (!m_ended.isEmpty()) {
         Connection *c = m_ended.takeFirst();
         leaveRoom(c); // telling the room may end others: they join m_ended
-        m_connections.removeAll(c);
+        m_connections.remove(c);
+        m_loggedIn.remove(c);
         c->deleteLater();
+        m_forgotLately = m_forgotSinceRelease = true;
     }
+}
+
+void TestServer::releaseMemoryOfEnded()
+{
+    if (std::exchange(m_forgotLately, false))
+        return;
+    if (std::exchange(m_forgotSinceRelease, false))
+        releaseFreedMemory();
 }
 
 void TestServer::pingEveryone()
@@ -135,19 +151,12 @@ void TestServer::deriveKey(Connection *c, const QByteArray &password, const QByt
                            KeyDone done)
 {
     c->hold();
-    m_keyPool.start([this, target = QPointer<Connection>(c), password, salt, done] {
-        const QByteArray key = Accounts::deriveKey(password, salt);
-        QMetaObject::invokeMethod(
-            this, [this, target, key, done] { keyDerived(target, key, done); },
-            Qt::QueuedConnection);
-    });
+    m_keys.derive(c, password, salt,
+                  [this, c, done](const QByteArray &key) { keyDerived(c, key, done); });
 }
 
-void TestServer::keyDerived(const QPointer<Connection> &c, const QByteArray &key,
-                            const KeyDone &done)
+void TestServer::keyDerived(Connection *c, const QByteArray &key, const KeyDone &done)
 {
-    if (!c || c->hasEnded())
-        return;
     {
         Handling handling(this);
         done(key);
@@ -158,7 +167,7 @@ void TestServer::keyDerived(const QPointer<Connection> &c, const QByteArray &key
 
 Connection *TestServer::online(const QByteArray &nick) const
 {
-    for (Connection *c : m_connections) {
+    for (Connection *c : m_loggedIn) {
         if (c->isLoggedIn() && c->nick() == nick)
             return c;
     }
@@ -217,7 +226,7 @@ QList<Connection *> TestServer::viewersInRoom(const Connection *member, bool inc
 int TestServer::visibleLoggedIn() const
 {
     int count = 0;
-    for (const Connection *c : m_connections) {
+    for (const Connection *c : m_loggedIn) {
         if (c->isLoggedIn() && c->visibility >= 1)
             ++count;
     }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Accounts.h"
+#include "Connection.h"
+#include "ConnectionSet.h"
+#include "KeyQueue.h"
 #include "Moderation.h"
 #include "Rooms.h"
 #include "Wire.h"
@@ -8,15 +12,9 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QTcpServer>
-#include <QThreadPool>
 #include <QTimer>
 #include <functional>
-
-struct Account;
-class Accounts;
-class Connection;
 
 // The stand-in chat server: accepts clients on loopback and answers every line of the protocol.
 class TestServer : public QObject
@@ -37,6 +35,8 @@ public:
     QString errorString() const { return m_server.errorString(); }
     QHostAddress address() const { return m_server.serverAddress(); }
     quint16 port() const { return m_server.serverPort(); }
+    // Password keys derived so far.
+    quint64 keysDerived() const { return m_keys.derived(); }
 
 private:
     using Handler = void (TestServer::*)(Connection *, const Line &);
@@ -62,10 +62,12 @@ private:
     void forget(Connection *c);
     void forgetEnded();
     void pingEveryone();
+    // Once connections have stopped ending for a while, what they held goes back to the system.
+    void releaseMemoryOfEnded();
     // Derives the key of a password on a worker thread, then calls done here; c handles no
     // other line until then, and done is not called once c has ended.
     void deriveKey(Connection *c, const QByteArray &password, const QByteArray &salt, KeyDone done);
-    void keyDerived(const QPointer<Connection> &c, const QByteArray &key, const KeyDone &done);
+    void keyDerived(Connection *c, const QByteArray &key, const KeyDone &done);
 
     // Handshake, accounts and the personal space.
     void onProtocol(Connection *c, const Line &line);
@@ -147,9 +149,17 @@ private:
     Rooms m_rooms;
     Moderation m_moderation;
     QTcpServer m_server;
+    Lingering m_lingering; // sockets of ended connections handing over their last lines
     QTimer m_pingTimer;
-    QList<Connection *> m_connections;
+    QTimer m_releaseTimer;
+    bool m_forgotLately = false; // since the last look
+    bool m_forgotSinceRelease = false;
+    ConnectionSet m_connections;
+    ConnectionSet m_loggedIn;    // those of m_connections that have logged in
     QList<Connection *> m_ended; // ended, still to be forgotten
     int m_handling = 0;          // Handling scopes alive
-    QThreadPool m_keyPool;       // password keys, derived off the event loop
+    // What a login for a nick nobody has is checked against, so that it costs the same as a
+    // wrong password.
+    Account m_nobody;
+    KeyQueue m_keys; // password keys, derived off the event loop
 };

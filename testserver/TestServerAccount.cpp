@@ -112,13 +112,12 @@ void TestServer::onLogin(Connection *c, const Line &line)
         c->send({"NAK", alreadyLoggedInReason()});
         return;
     }
+    // An unknown nick costs the same key as a wrong password: the time of the answer does not
+    // tell which nicks exist.
     Account *account = m_accounts->find(nick);
-    if (!account) {
-        c->send({"NAK", wrongLoginReason()});
-        return;
-    }
-    deriveKey(c, password, account->salt, [this, c, account](const QByteArray &key) {
-        if (!Accounts::keyMatches(*account, key))
+    const Account *checked = account ? account : &m_nobody;
+    deriveKey(c, password, checked->salt, [this, c, account, checked](const QByteArray &key) {
+        if (!Accounts::keyMatches(*checked, key) || !account)
             c->send({"NAK", wrongLoginReason()});
         else if (const QByteArray refused = refusedLogin(c, account); !refused.isEmpty())
             c->send({"NAK", refused});
@@ -127,6 +126,7 @@ void TestServer::onLogin(Connection *c, const Line &line)
                                  "instants.")});
         else {
             c->account = account;
+            m_loggedIn.add(c);
             c->send({"ACK"});
         }
     });

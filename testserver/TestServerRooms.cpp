@@ -155,7 +155,7 @@ void TestServer::changePresence(Connection *member, const std::function<void()> 
 void TestServer::onEnumConnected(Connection *c, const Line &)
 {
     QList<const Connection *> listed;
-    for (const Connection *other : std::as_const(m_connections)) {
+    for (const Connection *other : m_loggedIn) {
         if (other->isLoggedIn() && canSee(c, other))
             listed.append(other);
     }

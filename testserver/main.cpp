@@ -86,6 +86,9 @@ bool parseArguments(const QCoreApplication &app, Settings *settings, QString *er
 
 int main(int argc, char *argv[])
 {
+    // The glib event loop takes longer to drop a socket the more sockets it watches: under a
+    // flood of connections every one that ends would slow the next. Qt's own loop does not.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pnx-testserver"));
 

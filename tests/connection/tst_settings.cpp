@@ -6,10 +6,18 @@
 #include "TempSettings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +30,34 @@ QByteArray Utf16(const QString &Text, bool LittleEndian)
     QStringEncoder Encoder(LittleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
     return (LittleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) +
            QByteArray(Encoder.encode(Text));
+}
+
+// Runs Work on a thread of its own and gives it a few seconds. A reader left blocked on a FIFO is
+// then let go by opening the FIFO's other end, so the test ends either way.
+bool FinishesAtOnce(const std::function<void()> &Work, const QString &Fifo)
+{
+    std::atomic<bool> Done = false;
+    std::thread Worker([&] {
+        Work();
+        Done = true;
+    });
+    const auto Finished = [&] { return Done.load(); };
+    const bool InTime = QTest::qWaitFor(Finished, 5000);
+    bool Released = InTime;
+    for (int Tries = 0; !Released && Tries < 100; ++Tries) {
+        const int Writer = ::open(QFile::encodeName(Fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (Writer >= 0)
+            ::close(Writer);
+        Released = QTest::qWaitFor(Finished, 100);
+    }
+    Worker.join();
+    return InTime;
+}
+
+bool IsFifo(const QString &Path)
+{
+    struct stat Info;
+    return ::lstat(QFile::encodeName(Path).constData(), &Info) == 0 && S_ISFIFO(Info.st_mode);
 }
 
 } // namespace
@@ -37,6 +73,12 @@ private slots:
     void write();
     void writeTwiceChangesNothing_data();
     void writeTwiceChangesNothing();
+    void lineEndsKept_data();
+    void lineEndsKept();
+    void notARegularFile_data();
+    void notARegularFile();
+    void throughLink_data();
+    void throughLink();
     void nameTheFileCannotHoldIsRefused();
     void failedWriteKeepsTheOldFile();
     void twoWritersLoseNothing();
@@ -174,9 +216,8 @@ void TestSettings::write_data()
         << QByteArray(
                "; réglages\r\n[Autre]\r\nStyle=9\r\n\r\n[Parlenox]\r\nSon=1\r\nStyle=3\r\n\r\n"
                "[Fin]\r\nX=2\r\n");
-    QTest::newRow("section appended")
-        << QByteArray("[Autre]\nX=1\n") << "Son"
-        << "0" << QByteArray("[Autre]\r\nX=1\r\n\r\n[Parlenox]\r\nSon=0\r\n");
+    QTest::newRow("section appended") << QByteArray("[Autre]\nX=1\n") << "Son"
+                                      << "0" << QByteArray("[Autre]\nX=1\n\n[Parlenox]\nSon=0\n");
     QTest::newRow("value cut at CR LF")
         << QByteArray() << "Police"
         << "Arial\r\n[Piège]\r\nSon=1" << QByteArray("[Parlenox]\r\nPolice=Arial\r\n");
@@ -197,7 +238,7 @@ void TestSettings::write_data()
         << "0" << Utf16("[Parlenox]\r\nSon=1\r\nThème=0\r\n", true);
     QTest::newRow("CR line ends, replaced in place")
         << QByteArray("[Parlenox]\rPolice=Old\rSon=1\r") << "Police"
-        << "New" << QByteArray("[Parlenox]\r\nPolice=New\r\nSon=1\r\n");
+        << "New" << QByteArray("[Parlenox]\rPolice=New\rSon=1\r");
     QTest::newRow("spaces around the name, replaced in place")
         << QByteArray("[ Parlenox ]\r\n Police =Old\r\n") << " Police "
         << "New" << QByteArray("[ Parlenox ]\r\n Police =New\r\n");
@@ -254,6 +295,157 @@ void TestSettings::writeTwiceChangesNothing()
     QCOMPARE(settings.rawBytes(), once);
     if (!before.isEmpty() && before.startsWith("[Parlenox]"))
         QCOMPARE(once.count("[Parlenox]"), 1);
+}
+
+// A write changes the one line of its key: every other byte stays, line ends included, and a new
+// line takes the end the file uses most.
+void TestSettings::lineEndsKept_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("LF, replaced")
+        << QByteArray("; mes r\xe9glages\n[Parlenox]\nPolice=Old\nSon=1\n") << "Police"
+        << QByteArray("; mes r\xe9glages\n[Parlenox]\nPolice=Arial\nSon=1\n");
+    QTest::newRow("CR LF, replaced")
+        << QByteArray("[Parlenox]\r\nPolice=Old\r\nSon=1\r\n") << "Police"
+        << QByteArray("[Parlenox]\r\nPolice=Arial\r\nSon=1\r\n");
+    QTest::newRow("mixed, replaced")
+        << QByteArray("[Autre]\r\nX=1\r[Parlenox]\nPolice=Old\r\n\rSon=1\n\n;fin") << "Police"
+        << QByteArray("[Autre]\r\nX=1\r[Parlenox]\nPolice=Arial\r\n\rSon=1\n\n;fin");
+    QTest::newRow("mixed, last line unended, replaced")
+        << QByteArray("[Parlenox]\nSon=1\r\nPolice=Old") << "Police"
+        << QByteArray("[Parlenox]\nSon=1\r\nPolice=Arial");
+    QTest::newRow("LF, added") << QByteArray("[Parlenox]\nSon=1\n\n[Autre]\nX=1\n") << "Police"
+                               << QByteArray("[Parlenox]\nSon=1\nPolice=Arial\n\n[Autre]\nX=1\n");
+    QTest::newRow("mixed, added with the most used end")
+        << QByteArray("[Parlenox]\nSon=1\r\nStyle=2\nHeure=1\n") << "Police"
+        << QByteArray("[Parlenox]\nSon=1\r\nStyle=2\nHeure=1\nPolice=Arial\n");
+    QTest::newRow("LF, added after an unended last line")
+        << QByteArray("[Parlenox]\nSon=1") << "Police"
+        << QByteArray("[Parlenox]\nSon=1\nPolice=Arial\n");
+    QTest::newRow("CR, added before an LF that would join it")
+        << QByteArray("[Parlenox]\rSon=1\rStyle=2\n\n") << "Police"
+        << QByteArray("[Parlenox]\rSon=1\rStyle=2\nPolice=Arial\r\n\n");
+    QTest::newRow("CR, section appended")
+        << QByteArray("[Autre]\rX=1") << "Police"
+        << QByteArray("[Autre]\rX=1\r\r[Parlenox]\rPolice=Arial\r");
+    QTest::newRow("UTF-16 with LF, added") << Utf16("[Parlenox]\nSon=1\n", true) << "Police"
+                                           << Utf16("[Parlenox]\nSon=1\nPolice=Arial\n", true);
+}
+
+void TestSettings::lineEndsKept()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, after);
+    TempSettings settings;
+    settings.writeRaw(before);
+    QVERIFY(WritePrivateProfileString(Section, key, "Arial", FileName));
+    QCOMPARE(settings.rawBytes(), after);
+    QCOMPARE(GetPrivateProfileString(Section, key, QString(), FileName), "Arial");
+}
+
+// What is not a regular file of a sensible size is read as no file and never written: the read
+// gives the default at once and the write is refused, leaving no lock behind.
+void TestSettings::notARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("file past the bound") << "large";
+    QTest::newRow("file at the bound, written past it") << "full";
+    QTest::newRow("directory") << "directory";
+}
+
+void TestSettings::notARegularFile()
+{
+    QFETCH(QString, kind);
+    TempSettings settings;
+    const QString path = settings.filePath();
+    QByteArray bytes = "[Parlenox]\r\nPolice=Arial\r\n";
+    bytes += QByteArray(ProfileFileMax - bytes.size() - 2, 'x') + "\r\n";
+    if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "zero")
+        QVERIFY(QFile::link("/dev/zero", path));
+    else if (kind == "large")
+        settings.writeRaw(bytes + 'x');
+    else if (kind == "full")
+        settings.writeRaw(bytes);
+    else
+        QVERIFY(QDir(settings.folder()).mkdir(FileName));
+
+    QString read;
+    bool written = true;
+    QVERIFY(FinishesAtOnce(
+        [&] {
+            read = GetPrivateProfileString(Section, "Police", "Verdana", FileName);
+            written = WritePrivateProfileString(Section, "Couleur", "5", FileName);
+        },
+        kind == "fifo" ? path : QString()));
+    QCOMPARE(read, kind == "full" ? "Arial" : "Verdana");
+    QVERIFY(!written);
+    QVERIFY(!QFile::exists(path + ".lock"));
+    if (kind == "fifo")
+        QVERIFY(IsFifo(path));
+    else if (kind == "zero")
+        QCOMPARE(QFile::symLinkTarget(path), "/dev/zero");
+    else if (kind == "directory")
+        QVERIFY(QFileInfo(path).isDir());
+    else
+        QCOMPARE(settings.rawBytes(), kind == "large" ? bytes + 'x' : bytes);
+}
+
+// A settings file that is a link: the file it names is read and, when it is a settings file,
+// replaced, wherever it lies; the link stays. Anything else behind a link is never written.
+void TestSettings::throughLink_data()
+{
+    QTest::addColumn<bool>("outside");      // the file named lies outside the settings folder
+    QTest::addColumn<QByteArray>("before"); // null: the link names no file
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QByteArray>("after"); // null: the write is refused
+
+    const QByteArray settings = "[Parlenox]\nSon=1\n";
+    const QByteArray written = "[Parlenox]\nSon=1\nPolice=Arial\n";
+    const QByteArray profile = "# ~/.profile\nif [ -d \"$HOME/bin\" ] ; then\n"
+                               "    PATH=\"$HOME/bin:$PATH\"\nfi\n";
+    QTest::newRow("settings file beside it") << false << settings << "1" << written;
+    QTest::newRow("settings file elsewhere") << true << settings << "1" << written;
+    QTest::newRow("another kind of file") << true << profile << "0" << QByteArray();
+    QTest::newRow("no file") << true << QByteArray() << "0" << QByteArray();
+}
+
+void TestSettings::throughLink()
+{
+    QFETCH(bool, outside);
+    QFETCH(QByteArray, before);
+    QFETCH(QString, read);
+    QFETCH(QByteArray, after);
+    TempSettings settings;
+    QTemporaryDir elsewhere;
+    const QString target =
+        QDir(outside ? elsewhere.path() : settings.folder()).filePath("fichier.ini");
+    if (!before.isNull()) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(before), before.size());
+    }
+    QVERIFY(QFile::link(target, settings.filePath()));
+
+    QCOMPARE(ReadSetting("Son", "0"), read);
+    QCOMPARE(WritePrivateProfileString(Section, "Police", "Arial", FileName), !after.isNull());
+    QCOMPARE(QFile::symLinkTarget(settings.filePath()), target);
+    QFile file(target);
+    if (before.isNull()) {
+        QVERIFY(!file.exists());
+        return;
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), after.isNull() ? before : after);
+    QVERIFY(!QFile::exists(settings.filePath() + ".lock"));
 }
 
 // A name the file's code page lacks would be written as other characters and never be found.
