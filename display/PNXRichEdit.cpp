@@ -1,6 +1,7 @@
 #include "PNXRichEdit.h"
 
 #include "LineLayout.h"
+#include "PageBlock.h"
 #include "PlainText.h"
 
 #include <QAccessible>
@@ -171,6 +172,7 @@ void TPNXRichEdit::Clear()
     Store.Clear();
     // The fonts and their glyphs serve the lines to come.
     Layouts.clear();
+    GiveBackFreePages();
     EndKnown = false;
     SelFrom = SelCount = 0;
     MarkAnchor = MarkEnd = 0;
