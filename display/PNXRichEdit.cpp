@@ -17,6 +17,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <limits>
 #include <type_traits>
 
 namespace {
@@ -25,6 +26,8 @@ namespace {
 constexpr qreal Margin = 4;
 // Layouts kept beyond those of the lines in sight before the far ones are forgotten.
 constexpr size_t SpareLayouts = 128;
+// Steps of the scroll bar to a line while there are few lines.
+constexpr qint64 MaxStepsPerLine = qint64(1) << 20;
 
 const QEvent::Type SyncEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -454,15 +457,41 @@ void TPNXRichEdit::FindEnd()
     EndKnown = true;
 }
 
+// A power of two, the largest that keeps every line's steps within the bar's range.
+int TPNXRichEdit::StepsPerLine() const
+{
+    const qint64 Lines = std::max(Store.Count(), 1);
+    qint64 Steps = MaxStepsPerLine;
+    while (Steps > 1 && Lines * Steps > std::numeric_limits<int>::max())
+        Steps /= 2;
+    return int(Steps);
+}
+
+// The bar's value that stands for Line shown from Offset pixels below its top.
+int TPNXRichEdit::BarValue(int Line, qreal Offset)
+{
+    const int Steps = StepsPerLine();
+    const qreal Height = HeightOf(Line);
+    const qint64 Within = Height > 0 ? qRound64(Offset / Height * Steps) : 0;
+    return int(qint64(Line) * Steps + std::clamp<qint64>(Within, 0, Steps - 1));
+}
+
 void TPNXRichEdit::UpdateBar()
 {
     QScrollBar *Bar = verticalScrollBar();
-    const int Maximum = EndLine + (EndOffset > 0 ? 1 : 0);
+    const int Steps = StepsPerLine();
+    const int Maximum = Store.IsEmpty() ? 0 : BarValue(EndLine, EndOffset);
+    const qint64 All = qint64(std::max(Store.Count(), 1)) * Steps;
+    // A line shorter than the view is one step of the arrows, a taller one a text line's height.
+    int Single = Steps;
+    if (!Store.IsEmpty() && HeightOf(TopLine) > viewport()->height())
+        Single = int(std::clamp<qreal>(Steps * StepHeight() / HeightOf(TopLine), 1, Steps));
     SettingBar = true;
     Bar->setRange(0, Maximum);
-    Bar->setPageStep(std::max(1, Store.Count() - EndLine));
-    Bar->setSingleStep(1);
-    Bar->setValue(FollowEnd ? Maximum : std::min(TopLine, Maximum));
+    Bar->setPageStep(int(std::max<qint64>(1, All - Maximum)));
+    Bar->setSingleStep(Single);
+    Bar->setValue(FollowEnd || Store.IsEmpty() ? Maximum
+                                               : std::min(BarValue(TopLine, TopOffset), Maximum));
     SettingBar = false;
 }
 
@@ -470,10 +499,13 @@ void TPNXRichEdit::BarMoved(int Value)
 {
     if (SettingBar)
         return;
-    if (Value >= verticalScrollBar()->maximum())
+    if (Value >= verticalScrollBar()->maximum()) {
         ScrollTo(EndLine, EndOffset);
-    else
-        ScrollTo(Value, 0);
+        return;
+    }
+    const int Steps = StepsPerLine();
+    const int Line = std::min(Value / Steps, Store.Count() - 1);
+    ScrollTo(Line, HeightOf(Line) * (Value % Steps) / Steps);
 }
 
 void TPNXRichEdit::ScrollBy(qreal Pixels)

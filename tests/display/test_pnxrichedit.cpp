@@ -392,13 +392,15 @@ private slots:
         AddLines(100);
         QScrollBar *Bar = View->verticalScrollBar();
         QTRY_VERIFY(Bar->maximum() > 50 && Bar->value() == Bar->maximum());
-        Bar->setValue(10);
-        QCOMPARE(ShownLine(), 10);
+        Bar->setValue(Bar->maximum() / 10);
+        const int Line = ShownLine();
+        const int Value = Bar->value();
+        QVERIFY(Line > 0);
         QVERIFY(!View->ShowsEnd());
         AddLine(View, QStringLiteral("sans défilement"));
         QCoreApplication::processEvents();
-        QCOMPARE(ShownLine(), 10);
-        QCOMPARE(Bar->value(), 10);
+        QCOMPARE(ShownLine(), Line);
+        QCOMPARE(Bar->value(), Value);
         AddInfoLine(View, QStringLiteral("notice"), 0x0000FF, false);
         QTRY_COMPARE(Bar->value(), Bar->maximum());
         QVERIFY(View->ShowsEnd());
@@ -427,8 +429,10 @@ private slots:
         AddLine(View, QString(20000, u'x'));
         AddLine(View, QStringLiteral("après"));
         ScrollToEnd(View);
-        QTRY_COMPARE(View->verticalScrollBar()->maximum(), 2);
-        View->verticalScrollBar()->setValue(1);
+        QTRY_VERIFY(View->verticalScrollBar()->maximum() > 0);
+        // The bar's arrow goes from the top of the first line to the top of the next.
+        View->verticalScrollBar()->setValue(0);
+        View->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         QCOMPARE(ShownLine(), 1);
         const qsizetype Long = View->Lines().LineStart(1);
         QVERIFY(!View->CharRect(Long + 1).isEmpty());
@@ -447,6 +451,39 @@ private slots:
         QTest::keyClick(View, Qt::Key_End, Qt::ControlModifier);
         QVERIFY(View->ShowsEnd());
         QVERIFY(View->viewport()->rect().contains(View->CharRect(LastPos())));
+    }
+
+    // The bar reaches every part of a line taller than the view: its values spread over the
+    // line, and its arrow goes through it a text line at a time.
+    void barThroughALineTallerThanTheView_data()
+    {
+        QTest::addColumn<double>("part");
+        QTest::newRow("a quarter") << 0.25;
+        QTest::newRow("the middle") << 0.5;
+        QTest::newRow("three quarters") << 0.75;
+    }
+
+    void barThroughALineTallerThanTheView()
+    {
+        QFETCH(double, part);
+        AddLine(View, QStringLiteral("mot ").repeated(20000));
+        QScrollBar *Bar = View->verticalScrollBar();
+        QTRY_VERIFY(Bar->maximum() > 0 && Bar->value() == Bar->maximum());
+        const int Length = View->Lines().LineLength(0);
+        const QPoint Middle = View->viewport()->rect().center();
+        Bar->setValue(int(Bar->maximum() * part));
+        QVERIFY(!View->ShowsEnd());
+        const qsizetype Shown = View->CharAt(Middle);
+        QVERIFY2(Shown > Length * (part - 0.05) && Shown < Length * (part + 0.05),
+                 qPrintable(QString::number(Shown)));
+
+        const QPoint TopLeft(10, 10);
+        const qsizetype Top = View->CharAt(TopLeft);
+        const qsizetype InSight = View->CharAt(QPoint(10, View->viewport()->height() - 10)) - Top;
+        Bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        const qsizetype Stepped = View->CharAt(TopLeft);
+        QVERIFY2(Stepped > Top && Stepped - Top < InSight / 4,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(Top).arg(Stepped).arg(InSight)));
     }
 
     void clearEmptiesEverything()
