@@ -105,14 +105,53 @@ public:
 
     void scrollToSubstring(int, int) override {}
 
+    // The attributes of the run that holds Offset, in the names and forms of the text
+    // attributes that screen readers know, as a rich-text control gives them.
     QString attributes(int Offset, int *Start, int *End) const override
     {
-        *Start = *End = Offset;
-        return QString();
+        const int Count = characterCount();
+        if (Offset == -2)
+            Offset = cursorPosition();
+        // Asked at the end, which screen readers do at the cursor, the last character answers.
+        if (Offset == -1 || Offset == Count)
+            Offset = Count - 1;
+        if (Offset < 0 || Offset > Count) {
+            *Start = *End = -1;
+            return QString();
+        }
+        qsizetype From, To;
+        const TCharStyle Style = Pane()->RunAt(Offset, From, To);
+        *Start = int(From);
+        *End = int(To);
+        return Attributes(Style);
     }
 
 private:
     TPNXRichEdit *Pane() const { return static_cast<TPNXRichEdit *>(widget()); }
+
+    QString Attributes(const TCharStyle &Style) const
+    {
+        const QFont Font = Pane()->font();
+        const QColor Colour =
+            Style.HasColour ? ToQColor(Style.Colour) : Pane()->palette().color(QPalette::Text);
+        QString Family = Font.families().value(0);
+        Family.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
+        QString Text = QStringLiteral("font-family:\"%1\";").arg(Family);
+        const int Points =
+            Font.pointSize() > 0 ? Font.pointSize() : qRound(Font.pixelSize() * 0.75);
+        Text += QStringLiteral("font-size:%1pt;").arg(Style.Size > 0 ? Style.Size : Points);
+        Text +=
+            QStringLiteral("font-weight:%1;")
+                .arg(Style.Bold || Font.bold() ? QLatin1String("bold") : QLatin1String("normal"));
+        // A link is drawn underlined.
+        if (Style.Link)
+            Text += QStringLiteral("text-underline-style:solid;text-underline-type:single;");
+        Text += QStringLiteral("color:rgb(%1,%2,%3);")
+                    .arg(Colour.red())
+                    .arg(Colour.green())
+                    .arg(Colour.blue());
+        return Text;
+    }
 };
 
 QAccessibleInterface *AccessiblePane(const QString &ClassName, QObject *Object)
@@ -266,6 +305,25 @@ TCharStyle TPNXRichEdit::StyleAt(qsizetype Pos) const
     const int Line = Store.LineAt(Pos);
     const qsizetype Column = Pos - Store.LineStart(Line);
     return Column < Store.LineLength(Line) ? Store.StyleAt(Line, int(Column)) : TCharStyle();
+}
+
+TCharStyle TPNXRichEdit::RunAt(qsizetype Pos, qsizetype &From, qsizetype &To) const
+{
+    From = To = Pos;
+    if (Pos < 0 || Pos >= Store.Length())
+        return TCharStyle();
+    const int Line = Store.LineAt(Pos);
+    const qsizetype Start = Store.LineStart(Line);
+    const qsizetype Length = Store.LineLength(Line);
+    if (Pos - Start >= Length) {
+        To = Pos + 1;
+        return TCharStyle();
+    }
+    const std::span<const TRun> Runs = Store.Runs(Line);
+    const auto At = RunHolding(Runs.begin(), Runs.end(), quint32(Pos - Start));
+    From = Start + At->Start;
+    To = Start + (At + 1 == Runs.end() ? Length : (At + 1)->Start);
+    return At->Style();
 }
 
 bool TPNXRichEdit::LinkRange(qsizetype Pos, qsizetype &From, qsizetype &To) const

@@ -63,6 +63,9 @@ public:
     // Marks the selection as a link; its font, size and colour stay.
     void SetSelLink();
     TCharStyle StyleAt(qsizetype Pos) const;
+    // The style at Pos, with From and To set to the positions of the run of that style around
+    // it; the break after a line is a run of its own in the default style.
+    TCharStyle RunAt(qsizetype Pos, qsizetype &From, qsizetype &To) const;
     // The marked range that holds Pos, empty when Pos is not in a link.
     QString LinkTextAt(qsizetype Pos) const;
 

@@ -530,6 +530,64 @@ private slots:
         QCOMPARE(Text->offsetAtPoint(Box.center()), 3);
     }
 
+    // Each run's attributes over the run's own range, as a rich-text control gives them to
+    // assistive technologies.
+    void attributeRunsForAssistiveTechnologies_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QStringList>("attributes");
+        const QString Plain = QStringLiteral("font-weight:normal");
+        const QString Own = QStringLiteral("font-size:9pt");
+        const QString Black = QStringLiteral("color:rgb(0,0,0)");
+        QTest::newRow("default") << 3 << 0 << 7 << QStringList{Plain, Own, Black};
+        QTest::newRow("coloured") << 9 << 7 << 12 << QStringList{Plain, Own, "color:rgb(255,0,0)"};
+        QTest::newRow("bold and sized")
+            << 13 << 13 << 17 << QStringList{"font-weight:bold", "font-size:14pt", Black};
+        QTest::newRow("link") << 21 << 18 << 22
+                              << QStringList{Plain, Own, Black, "text-underline-style:solid"};
+        QTest::newRow("after the link") << 22 << 22 << 26 << QStringList{Plain, Own, Black};
+        QTest::newRow("line break") << 26 << 26 << 27 << QStringList{Plain, Own, Black};
+        QTest::newRow("next line") << 28 << 27 << 32 << QStringList{Plain, Own, Black};
+        QTest::newRow("at the end") << 32 << 27 << 32 << QStringList{Plain, Own, Black};
+        QTest::newRow("past the end") << 40 << -1 << -1 << QStringList{};
+    }
+
+    void attributeRunsForAssistiveTechnologies()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QStringList, attributes);
+        View->setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        QPalette Palette = View->palette();
+        Palette.setColor(QPalette::Text, Qt::black);
+        View->setPalette(Palette);
+        View->AppendLine(QStringLiteral("normal rouge gras lien fin"));
+        View->SetSel(7, 5);
+        View->SetSelColour(0x0000FF);
+        View->SetSel(13, 4);
+        View->SetSelBold(true);
+        View->SetSelSize(14);
+        View->SetSel(18, 4);
+        View->SetSelLink();
+        View->AppendLine(QStringLiteral("suite"));
+
+        QAccessibleTextInterface *Text =
+            QAccessible::queryAccessibleInterface(View)->textInterface();
+        int Start = 0;
+        int End = 0;
+        const QString Attributes = Text->attributes(offset, &Start, &End);
+        QCOMPARE(Start, start);
+        QCOMPARE(End, end);
+        const QStringList Given = Attributes.split(u';', Qt::SkipEmptyParts);
+        for (const QString &Attribute : attributes)
+            QVERIFY2(Given.contains(Attribute), qPrintable(Attributes));
+        QCOMPARE(Given.filter(QStringLiteral("underline")).isEmpty(),
+                 !attributes.contains(QStringLiteral("text-underline-style:solid")));
+    }
+
     void mouseEnterAndLeave()
     {
         QSignalSpy Entered(View, &TPNXRichEdit::OnMouseEnter);
