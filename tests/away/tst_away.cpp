@@ -8,6 +8,7 @@
 #include "U_Chat.h"
 #include "U_Repondeur.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -30,6 +31,22 @@ Act Type(const QString &Text, Qt::Key Key)
         Edit->clear();
         QTest::keyClicks(Edit, Text);
         QTest::keyClick(Edit, Key, Key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    };
+}
+
+// Types Text where the keyboard is once the window is open, as the user does, then presses Key.
+Act TypeAsOpened(const QString &Text, Qt::Key Key)
+{
+    return [Text, Key](TRepondeur *R) {
+        R->show();
+        R->activateWindow();
+        if (!QTest::qWaitForWindowActive(R))
+            return;
+        QWidget *Focused = QApplication::focusWidget();
+        if (!Focused)
+            return;
+        QTest::keyClicks(Focused, Text);
+        QTest::keyClick(Focused, Key);
     };
 }
 
@@ -291,6 +308,13 @@ void TestAway::answeringMachine_data()
                                          << QByteArrayList{"AWAY\tdort", Switch} << true << false;
     QTest::newRow("own text, Enter") << Type(QStringLiteral("en retard"), Qt::Key_Return)
                                      << QByteArrayList{"AWAY\ten retard", Switch} << true << false;
+    // The message is selected as the window opens: what the user types replaces it.
+    QTest::newRow("typed over the message")
+        << TypeAsOpened(QStringLiteral("parti"), Qt::Key_Return)
+        << QByteArrayList{"AWAY\tparti", Switch} << true << false;
+    QTest::newRow("start of an offered message over the message")
+        << TypeAsOpened(QStringLiteral("rev"), Qt::Key_Return)
+        << QByteArrayList{"AWAY\trevient dans quelques instants", Switch} << true << false;
     QTest::newRow("Annuler") << Act([](TRepondeur *R) { R->Annuler->click(); }) << QByteArrayList{}
                              << false << false;
     QTest::newRow("Escape") << Act([](TRepondeur *R) { QTest::keyClick(R, Qt::Key_Escape); })
