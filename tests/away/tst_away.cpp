@@ -18,13 +18,19 @@ const QString Caption = QStringLiteral("Parlenox 2.7 - Al");
 
 using Act = std::function<void(TRepondeur *)>;
 
+// Shows the window as the user meets it, active.
+bool Opened(TRepondeur *R)
+{
+    R->show();
+    R->activateWindow();
+    return QTest::qWaitForWindowActive(R);
+}
+
 // Types Text into the window's message as the user does, in the focused window, then presses Key.
 Act Type(const QString &Text, Qt::Key Key)
 {
     return [Text, Key](TRepondeur *R) {
-        R->show();
-        R->activateWindow();
-        if (!QTest::qWaitForWindowActive(R))
+        if (!Opened(R))
             return;
         QLineEdit *Edit = R->Message->lineEdit();
         Edit->setFocus();
@@ -34,15 +40,11 @@ Act Type(const QString &Text, Qt::Key Key)
     };
 }
 
-// Types Text where the keyboard is once the window is open, as the user does, then presses Key.
+// Types Text where the keyboard is once the window is open, then presses Key.
 Act TypeAsOpened(const QString &Text, Qt::Key Key)
 {
     return [Text, Key](TRepondeur *R) {
-        R->show();
-        R->activateWindow();
-        if (!QTest::qWaitForWindowActive(R))
-            return;
-        QWidget *Focused = QApplication::focusWidget();
+        QWidget *Focused = Opened(R) ? QApplication::focusWidget() : nullptr;
         if (!Focused)
             return;
         QTest::keyClicks(Focused, Text);
