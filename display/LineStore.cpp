@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -65,7 +67,9 @@ void TLineStore::TEntries::push_back(const TEntry &Entry)
 {
     if (Count == Blocks.size() * PerBlock)
         Blocks.emplace_back(PerBlock * sizeof(TEntry));
-    (*this)[Count++] = Entry;
+    // The block's memory holds no entry yet: one is made there.
+    new (&Block(Count)[Count % PerBlock]) TEntry(Entry);
+    ++Count;
 }
 
 void TLineStore::TEntries::clear()
@@ -188,7 +192,7 @@ void TLineStore::Seal()
     TRun *Target = const_cast<TRun *>(Entry.Runs);
     if (OpenRuns.size() > OpenCapacity)
         Target = RunBlocks.Take(OpenRuns.size());
-    std::copy(OpenRuns.begin(), OpenRuns.end(), Target);
+    std::uninitialized_copy(OpenRuns.begin(), OpenRuns.end(), Target);
     Entry.Runs = Target;
     Entry.RunCount = quint32(OpenRuns.size());
     OpenLine = -1;
