@@ -3,6 +3,7 @@
 #include "U_Chat.h"
 
 #include "Dialogs.h"
+#include "FileDialogs.h"
 #include "Modal.h"
 #include "Onglets_Pvs.h"
 #include "PNXRichEdit.h"
@@ -185,7 +186,7 @@ void TChat::EnregistrerClick()
         return;
 
     QFileDialog Dialog(this, PlainWindowTitle(Title));
-    Dialog.setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(&Dialog);
     Dialog.setAcceptMode(QFileDialog::AcceptSave);
     Dialog.setFileMode(QFileDialog::AnyFile);
     Dialog.setNameFilters({RtfFilter, TextFilter});

@@ -54,7 +54,7 @@ TConnexion::TConnexion(QWidget *parent) : QDialog(parent), Timer(new QTimer(this
     connect(Entrer, &QPushButton::clicked, this, &TConnexion::EntrerClick);
     connect(Proxy, &QToolButton::clicked, this, &TConnexion::ProxyClick);
     connect(RetenterConnexion, &QToolButton::clicked, this, &TConnexion::RetenterConnexionClick);
-    LienInscription->installEventFilter(this);
+    connect(LienInscription, &TLinkLabel::OnClick, this, &TConnexion::LienInscriptionClick);
     Pseudo->installEventFilter(this);
     Passe->installEventFilter(this);
 
@@ -170,11 +170,6 @@ void TConnexion::showEvent(QShowEvent *event)
 bool TConnexion::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type Type = event->type();
-    if (watched == LienInscription && Type == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        LienInscriptionClick();
-        return true;
-    }
     if (Type == QEvent::FocusIn || Type == QEvent::FocusOut) {
         const bool In = Type == QEvent::FocusIn;
         if (watched == Pseudo)

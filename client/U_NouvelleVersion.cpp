@@ -5,8 +5,6 @@
 #include "Modal.h"
 #include "Shell.h"
 
-#include <QMouseEvent>
-
 QPointer<TNouvelleVersion> NouvelleVersion;
 
 QString DownloadPageAddress()
@@ -21,8 +19,11 @@ TNouvelleVersion::TNouvelleVersion(QWidget *parent) : QDialog(parent)
     // No button in the title bar: one of the two links has to be chosen.
     SetDialogBorder(this, TBorderIcons::None);
     CentreOnScreen(this);
-    Telecharger->installEventFilter(this);
-    Continuer->installEventFilter(this);
+    DesignHeight = height();
+    connect(Telecharger, &TLinkLabel::OnClick, this, &TNouvelleVersion::TelechargerClick);
+    connect(Continuer, &TLinkLabel::OnClick, this, &TNouvelleVersion::ContinuerClick);
+    // The keyboard starts on the link that keeps the program going.
+    Continuer->setFocus();
 }
 
 void TNouvelleVersion::TelechargerClick()
@@ -38,20 +39,25 @@ void TNouvelleVersion::ContinuerClick()
     done(mrOk);
 }
 
-bool TNouvelleVersion::eventFilter(QObject *watched, QEvent *event)
+void TNouvelleVersion::FitVersionLine()
 {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        if (watched == Telecharger) {
-            TelechargerClick();
-            return true;
-        }
-        if (watched == Continuer) {
-            ContinuerClick();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    const int Needed = qMax(DesignHeight, layout()->totalHeightForWidth(width()));
+    if (Needed != height())
+        setFixedSize(width(), Needed);
+}
+
+// A text put into the version line asks for a new layout.
+bool TNouvelleVersion::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        FitVersionLine();
+    return QDialog::event(event);
+}
+
+void TNouvelleVersion::showEvent(QShowEvent *event)
+{
+    FitVersionLine();
+    QDialog::showEvent(event);
 }
 
 void TNouvelleVersion::reject() {}

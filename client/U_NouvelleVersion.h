@@ -22,7 +22,14 @@ public:
     void reject() override;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // The version line wraps a long text and the notice grows to show all of it.
+    void FitVersionLine();
+
+    int DesignHeight = 0;
 };
 
 // The service's download page.

@@ -2,6 +2,7 @@
 
 #include "AnsiText.h"
 #include "Dialogs.h"
+#include "FileDialogs.h"
 #include "FormPlacement.h"
 #include "Modal.h"
 #include "PNXOptions.h"
@@ -191,7 +192,7 @@ void TReglagesSons::AssocierClick()
     if (Event < 0)
         return;
     QFileDialog Dialog(this);
-    Dialog.setOption(QFileDialog::DontUseNativeDialog);
+    PrepareFileDialog(&Dialog);
     Dialog.setAcceptMode(QFileDialog::AcceptOpen);
     Dialog.setFileMode(QFileDialog::ExistingFile);
     Dialog.setNameFilters({QStringLiteral("Fichier sons (*.wav)"), QStringLiteral("Tous (*)")});

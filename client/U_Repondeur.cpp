@@ -18,6 +18,8 @@ TRepondeur::TRepondeur(QWidget *parent) : QDialog(parent)
     SetDialogBorder(this, TBorderIcons::CloseBox);
     CentreOnScreen(this);
     Message->lineEdit()->setMaxLength(std::numeric_limits<int>::max()); // no limit of its own
+    // The keys reach the combo box, which has the focus, and go from it to its line.
+    Message->installEventFilter(this);
     Message->lineEdit()->installEventFilter(this);
     connect(OK, &QPushButton::clicked, this, &TRepondeur::OKClick);
     connect(Annuler, &QPushButton::clicked, this, &TRepondeur::AnnulerClick);
@@ -39,11 +41,19 @@ void TRepondeur::AnnulerClick()
     done(mrCancel);
 }
 
+// As a combo box's text is when its window opens: what the user types replaces it.
+void TRepondeur::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    Message->lineEdit()->selectAll();
+}
+
 // Enter activates with the text shown, a completion offered inline included: the line would
 // otherwise keep the first Enter to accept that completion.
 bool TRepondeur::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Message->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == Message || watched == Message->lineEdit()) &&
+        event->type() == QEvent::KeyPress) {
         const int Key = static_cast<QKeyEvent *>(event)->key();
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
             OK->click();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -41,11 +43,11 @@ template <typename T, size_t BlockSize> T *TLineStore::TArena<T, BlockSize>::Tak
     if (Count > Left) {
         // A long value gets a block of its own rather than wasting what is left of this one.
         if (Count > BlockSize / 4) {
-            Blocks.push_back(std::make_unique_for_overwrite<T[]>(Count));
-            return Blocks.back().get();
+            Blocks.emplace_back(Count * sizeof(T));
+            return static_cast<T *>(Blocks.back().Data());
         }
-        Blocks.push_back(std::make_unique_for_overwrite<T[]>(BlockSize));
-        Free = Blocks.back().get();
+        Blocks.emplace_back(BlockSize * sizeof(T));
+        Free = static_cast<T *>(Blocks.back().Data());
         Left = BlockSize;
     }
     T *Taken = Free;
@@ -59,6 +61,21 @@ template <typename T, size_t BlockSize> void TLineStore::TArena<T, BlockSize>::C
     Blocks.clear();
     Free = nullptr;
     Left = 0;
+}
+
+void TLineStore::TEntries::push_back(const TEntry &Entry)
+{
+    if (Count == Blocks.size() * PerBlock)
+        Blocks.emplace_back(PerBlock * sizeof(TEntry));
+    // The block's memory holds no entry yet: one is made there.
+    new (&Block(Count)[Count % PerBlock]) TEntry(Entry);
+    ++Count;
+}
+
+void TLineStore::TEntries::clear()
+{
+    Blocks.clear();
+    Count = 0;
 }
 
 TLineStore::TLineStore() = default;
@@ -75,9 +92,17 @@ int TLineStore::LineAt(qsizetype Pos) const
         return -1;
     if (Pos >= Lines.back().Start)
         return Count() - 1;
-    const auto After = std::upper_bound(Lines.begin(), Lines.end(), Pos,
-                                        [](qsizetype P, const TEntry &E) { return P < E.Start; });
-    return int(After - Lines.begin()) - 1;
+    // The last line that starts at or before Pos.
+    size_t Low = 0;
+    size_t High = Lines.size();
+    while (Low < High) {
+        const size_t Middle = (Low + High) / 2;
+        if (Pos < Lines[Middle].Start)
+            High = Middle;
+        else
+            Low = Middle + 1;
+    }
+    return int(Low) - 1;
 }
 
 QStringView TLineStore::Text(int Line) const
@@ -167,7 +192,7 @@ void TLineStore::Seal()
     TRun *Target = const_cast<TRun *>(Entry.Runs);
     if (OpenRuns.size() > OpenCapacity)
         Target = RunBlocks.Take(OpenRuns.size());
-    std::copy(OpenRuns.begin(), OpenRuns.end(), Target);
+    std::uninitialized_copy(OpenRuns.begin(), OpenRuns.end(), Target);
     Entry.Runs = Target;
     Entry.RunCount = quint32(OpenRuns.size());
     OpenLine = -1;

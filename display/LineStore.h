@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Colours.h"
+#include "PageBlock.h"
 
 #include <QString>
 #include <QStringView>
 
 #include <algorithm>
-#include <deque>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -52,9 +51,10 @@ template <typename TIterator> TIterator RunHolding(TIterator Begin, TIterator En
 }
 
 // Every line of a conversation view: its text, one paragraph that never breaks, and its style
-// runs. Lines are only ever appended, restyled, or all cleared at once, so texts and runs live
-// in large chunks instead of one allocation each. Positions count every character of every line
-// and one more between two lines, as a text control counts them.
+// runs. Lines are only ever appended, restyled, or all cleared at once, so entries, texts and runs
+// live in large blocks instead of one allocation each, blocks of whole pages that a clear hands
+// back to the system. Positions count every character of every line and one more between two
+// lines, as a text control counts them.
 class TLineStore
 {
 public:
@@ -102,9 +102,33 @@ private:
         void Clear();
 
     private:
-        std::vector<std::unique_ptr<T[]>> Blocks;
+        std::vector<TPageBlock> Blocks;
         T *Free = nullptr;
         size_t Left = 0;
+    };
+
+    // The entries in order, a fixed number to a block.
+    class TEntries
+    {
+    public:
+        static constexpr size_t PerBlock = 32768;
+
+        size_t size() const { return Count; }
+        bool empty() const { return Count == 0; }
+        TEntry &operator[](size_t Index) { return Block(Index)[Index % PerBlock]; }
+        const TEntry &operator[](size_t Index) const { return Block(Index)[Index % PerBlock]; }
+        const TEntry &back() const { return (*this)[Count - 1]; }
+        void push_back(const TEntry &Entry);
+        void clear();
+
+    private:
+        TEntry *Block(size_t Index) const
+        {
+            return static_cast<TEntry *>(Blocks[Index / PerBlock].Data());
+        }
+
+        std::vector<TPageBlock> Blocks;
+        size_t Count = 0;
     };
 
     std::vector<TRun> &Open(int Line);
@@ -114,9 +138,9 @@ private:
     static size_t FirstRunFrom(const std::vector<TRun> &Runs, quint32 Column);
     static void Merge(std::vector<TRun> &Runs, size_t From, size_t To);
 
-    std::deque<TEntry> Lines;
-    TArena<char16_t, 32768> Texts;
-    TArena<TRun, 4096> RunBlocks;
+    TEntries Lines;
+    TArena<char16_t, 524288> Texts;
+    TArena<TRun, 131072> RunBlocks;
     // The runs of the line being styled, written back to the arena when another line is.
     int OpenLine = -1;
     std::vector<TRun> OpenRuns;

@@ -1,6 +1,7 @@
 #include "PNXRichEdit.h"
 
 #include "LineLayout.h"
+#include "PageBlock.h"
 #include "PlainText.h"
 
 #include <QAccessible>
@@ -16,6 +17,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <limits>
 #include <type_traits>
 
 namespace {
@@ -24,6 +26,8 @@ namespace {
 constexpr qreal Margin = 4;
 // Layouts kept beyond those of the lines in sight before the far ones are forgotten.
 constexpr size_t SpareLayouts = 128;
+// Steps of the scroll bar to a line while there are few lines.
+constexpr qint64 MaxStepsPerLine = qint64(1) << 20;
 
 const QEvent::Type SyncEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
@@ -101,14 +105,53 @@ public:
 
     void scrollToSubstring(int, int) override {}
 
+    // The attributes of the run that holds Offset, in the names and forms of the text
+    // attributes that screen readers know, as a rich-text control gives them.
     QString attributes(int Offset, int *Start, int *End) const override
     {
-        *Start = *End = Offset;
-        return QString();
+        const int Count = characterCount();
+        if (Offset == -2)
+            Offset = cursorPosition();
+        // Asked at the end, which screen readers do at the cursor, the last character answers.
+        if (Offset == -1 || Offset == Count)
+            Offset = Count - 1;
+        if (Offset < 0 || Offset > Count) {
+            *Start = *End = -1;
+            return QString();
+        }
+        qsizetype From, To;
+        const TCharStyle Style = Pane()->RunAt(Offset, From, To);
+        *Start = int(From);
+        *End = int(To);
+        return Attributes(Style);
     }
 
 private:
     TPNXRichEdit *Pane() const { return static_cast<TPNXRichEdit *>(widget()); }
+
+    QString Attributes(const TCharStyle &Style) const
+    {
+        const QFont Font = Pane()->font();
+        const QColor Colour =
+            Style.HasColour ? ToQColor(Style.Colour) : Pane()->palette().color(QPalette::Text);
+        QString Family = Font.families().value(0);
+        Family.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
+        QString Text = QStringLiteral("font-family:\"%1\";").arg(Family);
+        const int Points =
+            Font.pointSize() > 0 ? Font.pointSize() : qRound(Font.pixelSize() * 0.75);
+        Text += QStringLiteral("font-size:%1pt;").arg(Style.Size > 0 ? Style.Size : Points);
+        Text +=
+            QStringLiteral("font-weight:%1;")
+                .arg(Style.Bold || Font.bold() ? QLatin1String("bold") : QLatin1String("normal"));
+        // A link is drawn underlined.
+        if (Style.Link)
+            Text += QStringLiteral("text-underline-style:solid;text-underline-type:single;");
+        Text += QStringLiteral("color:rgb(%1,%2,%3);")
+                    .arg(Colour.red())
+                    .arg(Colour.green())
+                    .arg(Colour.blue());
+        return Text;
+    }
 };
 
 QAccessibleInterface *AccessiblePane(const QString &ClassName, QObject *Object)
@@ -171,6 +214,7 @@ void TPNXRichEdit::Clear()
     Store.Clear();
     // The fonts and their glyphs serve the lines to come.
     Layouts.clear();
+    GiveBackFreePages();
     EndKnown = false;
     SelFrom = SelCount = 0;
     MarkAnchor = MarkEnd = 0;
@@ -261,6 +305,25 @@ TCharStyle TPNXRichEdit::StyleAt(qsizetype Pos) const
     const int Line = Store.LineAt(Pos);
     const qsizetype Column = Pos - Store.LineStart(Line);
     return Column < Store.LineLength(Line) ? Store.StyleAt(Line, int(Column)) : TCharStyle();
+}
+
+TCharStyle TPNXRichEdit::RunAt(qsizetype Pos, qsizetype &From, qsizetype &To) const
+{
+    From = To = Pos;
+    if (Pos < 0 || Pos >= Store.Length())
+        return TCharStyle();
+    const int Line = Store.LineAt(Pos);
+    const qsizetype Start = Store.LineStart(Line);
+    const qsizetype Length = Store.LineLength(Line);
+    if (Pos - Start >= Length) {
+        To = Pos + 1;
+        return TCharStyle();
+    }
+    const std::span<const TRun> Runs = Store.Runs(Line);
+    const auto At = RunHolding(Runs.begin(), Runs.end(), quint32(Pos - Start));
+    From = Start + At->Start;
+    To = Start + (At + 1 == Runs.end() ? Length : (At + 1)->Start);
+    return At->Style();
 }
 
 bool TPNXRichEdit::LinkRange(qsizetype Pos, qsizetype &From, qsizetype &To) const
@@ -452,15 +515,41 @@ void TPNXRichEdit::FindEnd()
     EndKnown = true;
 }
 
+// A power of two, the largest that keeps every line's steps within the bar's range.
+int TPNXRichEdit::StepsPerLine() const
+{
+    const qint64 Lines = std::max(Store.Count(), 1);
+    qint64 Steps = MaxStepsPerLine;
+    while (Steps > 1 && Lines * Steps > std::numeric_limits<int>::max())
+        Steps /= 2;
+    return int(Steps);
+}
+
+// The bar's value that stands for Line shown from Offset pixels below its top.
+int TPNXRichEdit::BarValue(int Line, qreal Offset)
+{
+    const int Steps = StepsPerLine();
+    const qreal Height = HeightOf(Line);
+    const qint64 Within = Height > 0 ? qRound64(Offset / Height * Steps) : 0;
+    return int(qint64(Line) * Steps + std::clamp<qint64>(Within, 0, Steps - 1));
+}
+
 void TPNXRichEdit::UpdateBar()
 {
     QScrollBar *Bar = verticalScrollBar();
-    const int Maximum = EndLine + (EndOffset > 0 ? 1 : 0);
+    const int Steps = StepsPerLine();
+    const int Maximum = Store.IsEmpty() ? 0 : BarValue(EndLine, EndOffset);
+    const qint64 All = qint64(std::max(Store.Count(), 1)) * Steps;
+    // A line shorter than the view is one step of the arrows, a taller one a text line's height.
+    int Single = Steps;
+    if (!Store.IsEmpty() && HeightOf(TopLine) > viewport()->height())
+        Single = int(std::clamp<qreal>(Steps * StepHeight() / HeightOf(TopLine), 1, Steps));
     SettingBar = true;
     Bar->setRange(0, Maximum);
-    Bar->setPageStep(std::max(1, Store.Count() - EndLine));
-    Bar->setSingleStep(1);
-    Bar->setValue(FollowEnd ? Maximum : std::min(TopLine, Maximum));
+    Bar->setPageStep(int(std::max<qint64>(1, All - Maximum)));
+    Bar->setSingleStep(Single);
+    Bar->setValue(FollowEnd || Store.IsEmpty() ? Maximum
+                                               : std::min(BarValue(TopLine, TopOffset), Maximum));
     SettingBar = false;
 }
 
@@ -468,10 +557,13 @@ void TPNXRichEdit::BarMoved(int Value)
 {
     if (SettingBar)
         return;
-    if (Value >= verticalScrollBar()->maximum())
+    if (Value >= verticalScrollBar()->maximum()) {
         ScrollTo(EndLine, EndOffset);
-    else
-        ScrollTo(Value, 0);
+        return;
+    }
+    const int Steps = StepsPerLine();
+    const int Line = std::min(Value / Steps, Store.Count() - 1);
+    ScrollTo(Line, HeightOf(Line) * (Value % Steps) / Steps);
 }
 
 void TPNXRichEdit::ScrollBy(qreal Pixels)

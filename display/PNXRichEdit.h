@@ -24,8 +24,9 @@ struct TSelectedColumns;
 // format. Positions count the characters of every line and one between two lines. What the user
 // selects with the mouse is kept apart, so that arriving lines do not take it away.
 //
-// The scroll bar counts lines: its value is the first line shown and its maximum stands for the
-// end. A line taller than the view is scrolled through by pixels with the wheel and the keys.
+// The scroll bar gives every line the same number of steps, as many as its range allows: the
+// first line shown and how far down it the view stands, so that a jump to any line lays out that
+// line alone, and a line taller than the view is crossed in steps of a few pixels at most.
 class TPNXRichEdit : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -62,6 +63,9 @@ public:
     // Marks the selection as a link; its font, size and colour stay.
     void SetSelLink();
     TCharStyle StyleAt(qsizetype Pos) const;
+    // The style at Pos, with From and To set to the positions of the run of that style around
+    // it; the break after a line is a run of its own in the default style.
+    TCharStyle RunAt(qsizetype Pos, qsizetype &From, qsizetype &To) const;
     // The marked range that holds Pos, empty when Pos is not in a link.
     QString LinkTextAt(qsizetype Pos) const;
 
@@ -120,6 +124,8 @@ private:
     void EnsureSettled();
     void Settle();
     void FindEnd();
+    int StepsPerLine() const;
+    int BarValue(int Line, qreal Offset);
     void UpdateBar();
     void BarMoved(int Value);
     void ScrollBy(qreal Pixels);

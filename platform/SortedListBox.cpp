@@ -56,11 +56,15 @@ public:
         painter->setClipRect(option.rect);
         emit List->OnDrawItem(List, index.row(), painter, option.rect, State);
         painter->restore();
+        // Over what the program drew, as a list box marks the item that has the keyboard.
+        if (State & odFocused)
+            List->DrawFocusMark(painter, option.rect);
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    // No width of its own: the list gives every item its whole width and cuts the text there.
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
-        return QSize(option.rect.width(), TSortedListBox::ItemHeight);
+        return QSize(0, TSortedListBox::ItemHeight);
     }
 
 private:
@@ -86,6 +90,7 @@ TSortedListBox::TSortedListBox(QWidget *parent) : QListWidget(parent), Collator(
 {
     Collator.setCaseSensitivity(Qt::CaseInsensitive);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setUniformItemSizes(true);
     setItemDelegate(new TOwnerDrawDelegate(this));
     connect(this, &QListWidget::itemSelectionChanged, this, &TSortedListBox::SelectionMoved);
@@ -233,12 +238,27 @@ void TSortedListBox::ItemClicked()
 
 void TSortedListBox::keyPressEvent(QKeyEvent *event)
 {
+    // With nothing selected the arrows start from the first item, whatever the focus made
+    // current.
+    const int Key = event->key();
+    if ((Key == Qt::Key_Down || Key == Qt::Key_Up) && !SelectedItem() && currentIndex().isValid()) {
+        const TProgramChange Change(this);
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
     const QScopedValueRollback Moving(KeyMoving, true);
     QListWidget::keyPressEvent(event);
 }
 
+// Only the left button selects, and only on an item.
+bool TSortedListBox::Selects(const QMouseEvent *event) const
+{
+    return event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
+}
+
 void TSortedListBox::mousePressEvent(QMouseEvent *event)
 {
+    if (!Selects(event))
+        return;
     MousePressed = true;
     ClickRaised = false;
     QListWidget::mousePressEvent(event);
@@ -246,6 +266,36 @@ void TSortedListBox::mousePressEvent(QMouseEvent *event)
 
 void TSortedListBox::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton)
+        return;
     QListWidget::mouseReleaseEvent(event);
     MousePressed = false;
+}
+
+void TSortedListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!Selects(event))
+        return;
+    QListWidget::mouseDoubleClickEvent(event);
+}
+
+void TSortedListBox::paintEvent(QPaintEvent *event)
+{
+    QListWidget::paintEvent(event);
+    // An empty list that has the keyboard marks the place of its first item.
+    if (count() == 0 && hasFocus()) {
+        QPainter Painter(viewport());
+        DrawFocusMark(&Painter, QRect(0, 0, viewport()->width(), ItemHeight));
+    }
+}
+
+// A dotted frame along the item's edge, as a list box draws it: the item's own colours stay.
+void TSortedListBox::DrawFocusMark(QPainter *Canvas, const QRect &Rect) const
+{
+    Canvas->save();
+    Canvas->setClipRect(Rect);
+    Canvas->setPen(QPen(palette().color(QPalette::Text), 0, Qt::DotLine));
+    Canvas->setBrush(Qt::NoBrush);
+    Canvas->drawRect(Rect.adjusted(0, 0, -1, -1));
+    Canvas->restore();
 }

@@ -21,7 +21,10 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TOwnerDrawState)
 // whole text, letter case ignored, in the user's collation; all items are ItemHeight pixels high
 // and painted by whoever handles OnDrawItem; the list has one hint for all its items.
 // Adding or deleting an item never moves the selection to another item, and OnClick follows the
-// user alone: a click on an item, and every selection the user moves by mouse or keyboard.
+// user alone: a click on an item, and every selection the user moves by mouse or keyboard. As a
+// list box, it selects with the left button on an item only, starts the arrows from the first
+// item when nothing is selected, marks the item that has the keyboard, and gives every item its
+// whole width, with no horizontal scroll bar.
 class TSortedListBox : public QListWidget
 {
     Q_OBJECT
@@ -54,6 +57,9 @@ public:
     // Order of two item texts as the list sorts them: negative, 0 (same text) or positive.
     int CompareTexts(const QString &A, const QString &B) const;
 
+    // The mark of the item that has the keyboard, drawn over the item's own drawing.
+    void DrawFocusMark(QPainter *Canvas, const QRect &Rect) const;
+
 signals:
     // Paints item Index into Rect; Canvas already holds the list's font.
     void OnDrawItem(TSortedListBox *Control, int Index, QPainter *Canvas, const QRect &Rect,
@@ -65,12 +71,15 @@ protected:
     bool viewportEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     class TProgramChange;
 
     int InsertPlace(const QCollatorSortKey &Key, const QString &Text) const;
+    bool Selects(const QMouseEvent *event) const;
     QListWidgetItem *SelectedItem() const;
     void SelectionMoved();
     void ItemClicked();

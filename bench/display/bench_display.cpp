@@ -1,12 +1,14 @@
 // Message views under the load of a busy room, each figure beside its reference or its bound:
 // lines arriving in bursts against a plain QTextBrowser append of the same batches, memory per
 // line, very long lines, painting and jumping in a long pane, and a burst of room lines through
-// the real socket, dispatcher and main window. Then users appended to a sorted list.
+// the real socket, dispatcher and main window, and floods of them each followed by "Nettoyer",
+// whose memory must go back to the system. Then users appended to a sorted list.
 // Run by hand: bench/run, or QT_QPA_PLATFORM=offscreen bench_display
 
 #include "DisplayOptions.h"
 #include "ListeConnectes.h"
 #include "PNXRichEdit.h"
+#include "PageBlock.h"
 #include "TalkFixture.h"
 #include "Texte.h"
 #include "U_Chat.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +33,7 @@ constexpr int BurstLines = 10000;
 constexpr int Rounds = 3;
 constexpr int ReadSize = 4096;
 constexpr int MemoryLines = 100000;
+constexpr int ClearRounds = 10;
 constexpr int SocketLines = 10000;
 constexpr int Users = 10000;
 const QSize PaneSize(484, 224); // the room pane of the main window at its first size
@@ -174,10 +179,11 @@ void Bursts()
     }
 }
 
-size_t HeapInUse()
+// The heap and the page blocks that the views keep their lines in.
+size_t MemoryInUse()
 {
     const struct mallinfo2 Info = mallinfo2();
-    return Info.uordblks + Info.hblkhd;
+    return Info.uordblks + Info.hblkhd + TPageBlock::InUse();
 }
 
 // Fills View with MemoryLines lines of StyleCode in batches and returns the heap growth a line.
@@ -185,13 +191,13 @@ double BytesPerLine(TPNXRichEdit *View, const QString &StyleCode)
 {
     const TBatches Lines = Batches(StyleCode, MemoryLines);
     malloc_trim(0);
-    const size_t Before = HeapInUse();
+    const size_t Before = MemoryInUse();
     for (const auto &Batch : Lines) {
         AddBatch(View, StyleCode, Batch);
         QCoreApplication::processEvents();
     }
     malloc_trim(0);
-    return (double(HeapInUse()) - double(Before)) / MemoryLines;
+    return (double(MemoryInUse()) - double(Before)) / MemoryLines;
 }
 
 // Paints of a full pane, and a jump from the last line to the first and back, in View.
@@ -213,7 +219,7 @@ void PaintAndJump(TPNXRichEdit *View, const char *What)
 
 void Memory()
 {
-    std::printf("Memory of %d lines of 60 characters (heap in use)\n", MemoryLines);
+    std::printf("Memory of %d lines of 60 characters (heap and page blocks in use)\n", MemoryLines);
     for (const char *Code : {"P0", "PD", "PF"}) {
         const QString StyleCode = QString::fromLatin1(Code);
         TPNXRichEdit View;
@@ -307,13 +313,8 @@ void FullPanePaint()
 // Room lines from a loopback server through the socket, the dispatcher and the main window,
 // until the room pane has painted after the last of them. Every room line plays a sound, which is
 // how its arrival is seen.
-void ThroughTheClient()
+void ThroughTheClient(TalkFixture &Fixture)
 {
-    TalkFixture Fixture;
-    if (!Fixture.Connect()) {
-        std::printf("Through the client: no connection\n");
-        return;
-    }
     Fixture.Reset();
     QByteArray Bytes;
     for (int I = 0; I < SocketLines; ++I)
@@ -335,6 +336,56 @@ void ThroughTheClient()
     std::printf("Through the socket, dispatcher and main window: %d of %d room lines shown in "
                 "%.0f ms (bound 500) %s\n",
                 Arrived, SocketLines, Time, LastLine >= 0 && Time <= 500 ? "ok" : "OVER");
+}
+
+// The resident size of the whole process, in megabytes.
+double ResidentMB()
+{
+    QFile Statm(QStringLiteral("/proc/self/statm"));
+    if (!Statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> Fields = Statm.readAll().split(' ');
+    return Fields.size() < 2 ? 0 : Fields[1].toDouble() * double(getpagesize()) / (1 << 20);
+}
+
+// Floods of room lines through the dispatcher and the main window, in the batches that reads
+// would bring, each flood followed by "Nettoyer": the resident size once cleared after the first
+// round and after the last. The heap is given back once before the first flood, never after.
+void FloodsAndClears(TalkFixture &Fixture)
+{
+    std::printf("Floods of %d room lines through the main window, each followed by \"Nettoyer\" "
+                "(resident size of the process)\n",
+                MemoryLines);
+    Fixture.Reset();
+    const TBatches Lines = Batches(QStringLiteral("PD"), MemoryLines);
+    // The fixture would note the sound of every line.
+    SetSoundHook([](int, const QString &) {});
+    malloc_trim(0);
+    const double Before = ResidentMB();
+    double Flooded = 0;
+    double AfterFirst = 0;
+    double AfterLast = 0;
+    for (int Round = 1; Round <= ClearRounds; ++Round) {
+        for (const auto &[FirstLine, Count] : Lines) {
+            for (int I = FirstLine; I < FirstLine + Count; ++I)
+                TalkFixture::Feed(QStringLiteral("RCV-WRITE\tbob\tH\tPD\t") + Message(I));
+            QCoreApplication::processEvents();
+        }
+        if (Round == 1)
+            Flooded = ResidentMB();
+        Chat->Nettoyer->click();
+        QCoreApplication::processEvents();
+        (Round == 1 ? AfterFirst : AfterLast) = ResidentMB();
+    }
+    SetSoundHook(nullptr);
+    const double Ratio = AfterLast / AfterFirst;
+    const double GivenBack = (Flooded - AfterFirst) / (Flooded - Before);
+    std::printf("  before %.1f MB, flooded %.1f MB, cleared %.1f MB: %.0f%% of the growth given "
+                "back (bound 80%%) %s\n",
+                Before, Flooded, AfterFirst, 100 * GivenBack, GivenBack >= 0.8 ? "ok" : "OVER");
+    std::printf("  after %d rounds and clears %.1f MB, against %.1f MB after one: ratio %.2f "
+                "(bound 1.1) %s\n",
+                ClearRounds, AfterLast, AfterFirst, Ratio, Ratio <= 1.1 ? "ok" : "OVER");
 }
 
 QStringList UserEntries()
@@ -392,7 +443,15 @@ int main(int argc, char **argv)
     Memory();
     LongLines();
     FullPanePaint();
-    ThroughTheClient();
+    {
+        TalkFixture Fixture;
+        if (Fixture.Connect()) {
+            ThroughTheClient(Fixture);
+            FloodsAndClears(Fixture);
+        } else {
+            std::printf("Through the client: no connection\n");
+        }
+    }
     SortedList();
     return 0;
 }

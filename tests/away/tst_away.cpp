@@ -8,6 +8,7 @@
 #include "U_Chat.h"
 #include "U_Repondeur.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -17,19 +18,37 @@ const QString Caption = QStringLiteral("Parlenox 2.7 - Al");
 
 using Act = std::function<void(TRepondeur *)>;
 
+// Shows the window as the user meets it, active.
+bool Opened(TRepondeur *R)
+{
+    R->show();
+    R->activateWindow();
+    return QTest::qWaitForWindowActive(R);
+}
+
 // Types Text into the window's message as the user does, in the focused window, then presses Key.
 Act Type(const QString &Text, Qt::Key Key)
 {
     return [Text, Key](TRepondeur *R) {
-        R->show();
-        R->activateWindow();
-        if (!QTest::qWaitForWindowActive(R))
+        if (!Opened(R))
             return;
         QLineEdit *Edit = R->Message->lineEdit();
         Edit->setFocus();
         Edit->clear();
         QTest::keyClicks(Edit, Text);
         QTest::keyClick(Edit, Key, Key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    };
+}
+
+// Types Text where the keyboard is once the window is open, then presses Key.
+Act TypeAsOpened(const QString &Text, Qt::Key Key)
+{
+    return [Text, Key](TRepondeur *R) {
+        QWidget *Focused = Opened(R) ? QApplication::focusWidget() : nullptr;
+        if (!Focused)
+            return;
+        QTest::keyClicks(Focused, Text);
+        QTest::keyClick(Focused, Key);
     };
 }
 
@@ -291,6 +310,13 @@ void TestAway::answeringMachine_data()
                                          << QByteArrayList{"AWAY\tdort", Switch} << true << false;
     QTest::newRow("own text, Enter") << Type(QStringLiteral("en retard"), Qt::Key_Return)
                                      << QByteArrayList{"AWAY\ten retard", Switch} << true << false;
+    // The message is selected as the window opens: what the user types replaces it.
+    QTest::newRow("typed over the message")
+        << TypeAsOpened(QStringLiteral("parti"), Qt::Key_Return)
+        << QByteArrayList{"AWAY\tparti", Switch} << true << false;
+    QTest::newRow("start of an offered message over the message")
+        << TypeAsOpened(QStringLiteral("rev"), Qt::Key_Return)
+        << QByteArrayList{"AWAY\trevient dans quelques instants", Switch} << true << false;
     QTest::newRow("Annuler") << Act([](TRepondeur *R) { R->Annuler->click(); }) << QByteArrayList{}
                              << false << false;
     QTest::newRow("Escape") << Act([](TRepondeur *R) { QTest::keyClick(R, Qt::Key_Escape); })

@@ -12,6 +12,7 @@
 #include "U_NouvelleVersion.h"
 #include "U_Options.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QTest>
@@ -149,6 +150,123 @@ private slots:
         QCOMPARE(shell.urls().first().path(), QStringLiteral("/index.php"));
         QCOMPARE(shell.urls().first().query(), QStringLiteral("page=telecharger"));
         QCOMPARE(shell.urls().first().scheme(), QStringLiteral("http"));
+    }
+
+    // The notice's links are reached with Tab and followed with Enter or Space; the keyboard
+    // starts on the one that goes on.
+    void noticeLinksByKeyboard_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<bool>("download");
+        QTest::newRow("Space") << QList<int>{Qt::Key_Space} << false;
+        QTest::newRow("Enter") << QList<int>{Qt::Key_Return} << false;
+        QTest::newRow("round and back, Enter")
+            << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return} << false;
+        QTest::newRow("download, Enter") << QList<int>{Qt::Key_Tab, Qt::Key_Return} << true;
+        QTest::newRow("download, Space") << QList<int>{Qt::Key_Backtab, Qt::Key_Space} << true;
+    }
+
+    void noticeLinksByKeyboard()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, download);
+        script->handshake("3.0");
+        ModalAnswerer answerer;
+        TerminateRecorder ends;
+        ShellRecorder shell;
+        QString First;
+        QString Chosen;
+        answerer.expect([&](QWidget *window) {
+            auto *Notice = qobject_cast<TNouvelleVersion *>(window);
+            Notice->show();
+            Notice->activateWindow();
+            if (!QTest::qWaitForWindowActive(Notice))
+                return int(mrNone);
+            for (const int Key : keys) {
+                QWidget *Focused = QApplication::focusWidget();
+                if (!Focused)
+                    break;
+                Chosen = Focused->objectName();
+                if (First.isEmpty())
+                    First = Chosen;
+                QTest::keyClick(Focused, Qt::Key(Key));
+            }
+            return Notice->result();
+        });
+        openLoginWindow();
+        Connexion->TimerTimer();
+        QVERIFY(script->greet());
+        QTRY_COMPARE(answerer.pending(), 0);
+        QCOMPARE(First, QStringLiteral("Continuer"));
+        QCOMPARE(Chosen, download ? QStringLiteral("Telecharger") : QStringLiteral("Continuer"));
+        QCOMPARE(ends.count(), download ? 1 : 0);
+        QCOMPARE(shell.urls().size(), download ? 1 : 0);
+        if (!download)
+            QTRY_VERIFY(Connexion->Entrer->isEnabled());
+    }
+
+    // A long version wraps and the notice grows to show it whole, at its own width: the version
+    // line holds as many lines as the text needs at that width.
+    void longVersionReadInFull_data()
+    {
+        QTest::addColumn<QByteArray>("version");
+        QTest::newRow("words") << "3.0 " + QByteArray("\xe9"
+                                                      "dition sp\xe9"
+                                                      "ciale ")
+                                               .repeated(12);
+        QTest::newRow("one long word") << "3.0" + QByteArray(300, 'x');
+    }
+
+    void longVersionReadInFull()
+    {
+        QFETCH(QByteArray, version);
+        script->handshake(version);
+        ModalAnswerer answerer;
+        QSize Shown;
+        int Lines = 0;
+        int LinesNeeded = 0;
+        bool Inside = true;
+        answerer.expect([&](QWidget *window) {
+            auto *Notice = qobject_cast<TNouvelleVersion *>(window);
+            Notice->show();
+            if (!QTest::qWaitForWindowExposed(Notice))
+                return int(mrNone);
+            QLabel *Line = Notice->LabelVersion;
+            const QFontMetrics Metrics(Line->font());
+            Shown = Notice->size();
+            Lines = Line->height() / Metrics.lineSpacing();
+            LinesNeeded = Metrics.horizontalAdvance(Line->text()) / Line->contentsRect().width();
+            for (QWidget *Child : Notice->findChildren<QWidget *>())
+                Inside = Inside && Notice->rect().contains(Child->geometry());
+            Notice->ContinuerClick();
+            return Notice->result();
+        });
+        reachWelcome();
+        QCOMPARE(Shown.width(), 444);
+        QVERIFY2(Shown.height() > 87, qPrintable(QString::number(Shown.height())));
+        QVERIFY2(Lines > LinesNeeded,
+                 qPrintable(QStringLiteral("%1 %2").arg(Lines).arg(LinesNeeded)));
+        QVERIFY(Inside);
+    }
+
+    // "Inscrivez-vous !" is reached with Tab and followed with Enter.
+    void signUpLinkByKeyboard()
+    {
+        script->handshake();
+        ModalAnswerer answerer;
+        answerer.expect(mrCancel);
+        reachWelcome();
+        Connexion->show();
+        Connexion->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Connexion));
+        Connexion->Pseudo->setFocus();
+        for (int Step = 0; Step < 8 && QApplication::focusWidget() != Connexion->LienInscription;
+             ++Step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Connexion->LienInscription);
+        QTest::keyClick(Connexion->LienInscription, Qt::Key_Return);
+        QCOMPARE(answerer.shown().size(), 1);
+        QCOMPARE(answerer.shown().first().className, QStringLiteral("TInscription"));
     }
 
     // The notice has no close box: neither Escape nor the window manager's close ends it, and

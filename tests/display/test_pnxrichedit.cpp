@@ -392,13 +392,15 @@ private slots:
         AddLines(100);
         QScrollBar *Bar = View->verticalScrollBar();
         QTRY_VERIFY(Bar->maximum() > 50 && Bar->value() == Bar->maximum());
-        Bar->setValue(10);
-        QCOMPARE(ShownLine(), 10);
+        Bar->setValue(Bar->maximum() / 10);
+        const int Line = ShownLine();
+        const int Value = Bar->value();
+        QVERIFY(Line > 0);
         QVERIFY(!View->ShowsEnd());
         AddLine(View, QStringLiteral("sans défilement"));
         QCoreApplication::processEvents();
-        QCOMPARE(ShownLine(), 10);
-        QCOMPARE(Bar->value(), 10);
+        QCOMPARE(ShownLine(), Line);
+        QCOMPARE(Bar->value(), Value);
         AddInfoLine(View, QStringLiteral("notice"), 0x0000FF, false);
         QTRY_COMPARE(Bar->value(), Bar->maximum());
         QVERIFY(View->ShowsEnd());
@@ -427,8 +429,10 @@ private slots:
         AddLine(View, QString(20000, u'x'));
         AddLine(View, QStringLiteral("après"));
         ScrollToEnd(View);
-        QTRY_COMPARE(View->verticalScrollBar()->maximum(), 2);
-        View->verticalScrollBar()->setValue(1);
+        QTRY_VERIFY(View->verticalScrollBar()->maximum() > 0);
+        // The bar's arrow goes from the top of the first line to the top of the next.
+        View->verticalScrollBar()->setValue(0);
+        View->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         QCOMPARE(ShownLine(), 1);
         const qsizetype Long = View->Lines().LineStart(1);
         QVERIFY(!View->CharRect(Long + 1).isEmpty());
@@ -447,6 +451,39 @@ private slots:
         QTest::keyClick(View, Qt::Key_End, Qt::ControlModifier);
         QVERIFY(View->ShowsEnd());
         QVERIFY(View->viewport()->rect().contains(View->CharRect(LastPos())));
+    }
+
+    // The bar reaches every part of a line taller than the view: its values spread over the
+    // line, and its arrow goes through it a text line at a time.
+    void barThroughALineTallerThanTheView_data()
+    {
+        QTest::addColumn<double>("part");
+        QTest::newRow("a quarter") << 0.25;
+        QTest::newRow("the middle") << 0.5;
+        QTest::newRow("three quarters") << 0.75;
+    }
+
+    void barThroughALineTallerThanTheView()
+    {
+        QFETCH(double, part);
+        AddLine(View, QStringLiteral("mot ").repeated(20000));
+        QScrollBar *Bar = View->verticalScrollBar();
+        QTRY_VERIFY(Bar->maximum() > 0 && Bar->value() == Bar->maximum());
+        const int Length = View->Lines().LineLength(0);
+        const QPoint Middle = View->viewport()->rect().center();
+        Bar->setValue(int(Bar->maximum() * part));
+        QVERIFY(!View->ShowsEnd());
+        const qsizetype Shown = View->CharAt(Middle);
+        QVERIFY2(Shown > Length * (part - 0.05) && Shown < Length * (part + 0.05),
+                 qPrintable(QString::number(Shown)));
+
+        const QPoint TopLeft(10, 10);
+        const qsizetype Top = View->CharAt(TopLeft);
+        const qsizetype InSight = View->CharAt(QPoint(10, View->viewport()->height() - 10)) - Top;
+        Bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        const qsizetype Stepped = View->CharAt(TopLeft);
+        QVERIFY2(Stepped > Top && Stepped - Top < InSight / 4,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(Top).arg(Stepped).arg(InSight)));
     }
 
     void clearEmptiesEverything()
@@ -491,6 +528,64 @@ private slots:
         const QRect Box = Text->characterRect(3);
         QVERIFY(!Box.isEmpty());
         QCOMPARE(Text->offsetAtPoint(Box.center()), 3);
+    }
+
+    // Each run's attributes over the run's own range, as a rich-text control gives them to
+    // assistive technologies.
+    void attributeRunsForAssistiveTechnologies_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QStringList>("attributes");
+        const QString Plain = QStringLiteral("font-weight:normal");
+        const QString Own = QStringLiteral("font-size:9pt");
+        const QString Black = QStringLiteral("color:rgb(0,0,0)");
+        QTest::newRow("default") << 3 << 0 << 7 << QStringList{Plain, Own, Black};
+        QTest::newRow("coloured") << 9 << 7 << 12 << QStringList{Plain, Own, "color:rgb(255,0,0)"};
+        QTest::newRow("bold and sized")
+            << 13 << 13 << 17 << QStringList{"font-weight:bold", "font-size:14pt", Black};
+        QTest::newRow("link") << 21 << 18 << 22
+                              << QStringList{Plain, Own, Black, "text-underline-style:solid"};
+        QTest::newRow("after the link") << 22 << 22 << 26 << QStringList{Plain, Own, Black};
+        QTest::newRow("line break") << 26 << 26 << 27 << QStringList{Plain, Own, Black};
+        QTest::newRow("next line") << 28 << 27 << 32 << QStringList{Plain, Own, Black};
+        QTest::newRow("at the end") << 32 << 27 << 32 << QStringList{Plain, Own, Black};
+        QTest::newRow("past the end") << 40 << -1 << -1 << QStringList{};
+    }
+
+    void attributeRunsForAssistiveTechnologies()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QStringList, attributes);
+        View->setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        QPalette Palette = View->palette();
+        Palette.setColor(QPalette::Text, Qt::black);
+        View->setPalette(Palette);
+        View->AppendLine(QStringLiteral("normal rouge gras lien fin"));
+        View->SetSel(7, 5);
+        View->SetSelColour(0x0000FF);
+        View->SetSel(13, 4);
+        View->SetSelBold(true);
+        View->SetSelSize(14);
+        View->SetSel(18, 4);
+        View->SetSelLink();
+        View->AppendLine(QStringLiteral("suite"));
+
+        QAccessibleTextInterface *Text =
+            QAccessible::queryAccessibleInterface(View)->textInterface();
+        int Start = 0;
+        int End = 0;
+        const QString Attributes = Text->attributes(offset, &Start, &End);
+        QCOMPARE(Start, start);
+        QCOMPARE(End, end);
+        const QStringList Given = Attributes.split(u';', Qt::SkipEmptyParts);
+        for (const QString &Attribute : attributes)
+            QVERIFY2(Given.contains(Attribute), qPrintable(Attributes));
+        QCOMPARE(Given.filter(QStringLiteral("underline")).isEmpty(),
+                 !attributes.contains(QStringLiteral("text-underline-style:solid")));
     }
 
     void mouseEnterAndLeave()

@@ -1,6 +1,7 @@
 #include "SortedListBox.h"
 
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -288,6 +289,23 @@ private slots:
             QTRY_COMPARE(QToolTip::text(), QStringLiteral("bob : H"));
             QToolTip::hideText();
         }
+    }
+
+    // An empty list that has the keyboard shows it where its first item would be.
+    void emptyListShowsTheKeyboard()
+    {
+        QWidget Window;
+        auto *Other = new QLineEdit(&Window);
+        auto *List = new TSortedListBox(&Window);
+        List->setGeometry(0, 30, 120, 100);
+        Window.resize(120, 130);
+        Window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&Window));
+        Other->setFocus();
+        const QRect First(0, 0, List->viewport()->width(), TSortedListBox::ItemHeight);
+        const QImage Without = List->viewport()->grab().toImage();
+        List->setFocus(Qt::TabFocusReason);
+        QVERIFY(List->viewport()->grab().toImage().copy(First) != Without.copy(First));
     }
 
     void itemsAreDrawnByTheProgram()

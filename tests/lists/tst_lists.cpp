@@ -11,6 +11,7 @@
 
 #include <QMessageBox>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -125,6 +126,8 @@ private slots:
     void roomNames_data();
     void roomNames();
     void listsDrawTheirItems();
+    void colouredCaptions_data();
+    void colouredCaptions();
 };
 
 void TestLists::userList_data()
@@ -483,6 +486,53 @@ void TestLists::listsDrawTheirItems()
                 Drawn = Image.pixelColor(X, Y) != Background;
         QVERIFY2(Drawn, qPrintable(List->objectName()));
     }
+}
+
+void TestLists::colouredCaptions_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QColor>("colour");
+    const QColor Purple(0x80, 0x00, 0x80);
+    const QColor Green(0x00, 0x80, 0x00);
+    QTest::newRow("Rafraîchir, Salons") << "RafraichirListeSalons" << Purple;
+    QTest::newRow("Rejoindre, Salons") << "RejoindreSalon" << Green;
+    QTest::newRow("Salon public") << "CreerSalonPublic" << QColor(0x00, 0x00, 0x80);
+    QTest::newRow("Salon privé") << "CreerSalonPv" << QColor(0x80, 0x00, 0x00);
+    QTest::newRow("Rejoindre un salon privé") << "RejoindreSalonPv" << Green;
+    QTest::newRow("Rafraîchir, Connectés") << "RafraichirConnectes" << Purple;
+    QTest::newRow("Rejoindre, Connectés") << "RejoindreConnecte" << Green;
+    QTest::newRow("Profil") << "ProfilConnecte" << QColor(0x00, 0x00, 0xFF);
+}
+
+// A coloured caption keeps its colour while the button is enabled and is drawn greyed, as a
+// disabled control's, while it is not.
+void TestLists::colouredCaptions()
+{
+    QFETCH(QString, button);
+    QFETCH(QColor, colour);
+    auto *Button = Chat->findChild<QToolButton *>(button);
+    QVERIFY(Button);
+    // Pixels of the button drawn in Colour or near it, as the smoothed edges of letters are.
+    const auto Pixels = [Button](const QColor &Colour) {
+        const QImage Image = Button->grab().toImage();
+        int Count = 0;
+        for (int Y = 0; Y < Image.height(); ++Y)
+            for (int X = 0; X < Image.width(); ++X) {
+                const QColor Pixel = Image.pixelColor(X, Y);
+                Count += std::abs(Pixel.red() - Colour.red()) +
+                             std::abs(Pixel.green() - Colour.green()) +
+                             std::abs(Pixel.blue() - Colour.blue()) <
+                         100;
+            }
+        return Count;
+    };
+    const QColor Greyed = Button->palette().color(QPalette::Disabled, QPalette::ButtonText);
+    QVERIFY(Pixels(colour) > 0);
+    Button->setEnabled(false);
+    QCOMPARE(Pixels(colour), 0);
+    QVERIFY(Pixels(Greyed) > 0);
+    Button->setEnabled(true);
+    QVERIFY(Pixels(colour) > 0);
 }
 
 QTEST_MAIN(TestLists)

@@ -3,9 +3,11 @@
 #include "TalkFixture.h"
 
 #include "ListeConnectes.h"
+#include "Onglets_Pvs.h"
 #include "PNXSocket.h"
 #include "U_Chat.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -23,6 +25,18 @@ int RowOf(TSortedListBox *List, const QString &Nick)
         if (NickAt(List, Row) == Nick)
             return Row;
     return -1;
+}
+
+// No horizontal bar, entries as wide as the list, and the last one in sight at the end.
+void TakesTheWholeWidth(TSortedListBox *List)
+{
+    QVERIFY(!List->horizontalScrollBar()->isVisible());
+    QCOMPARE(List->horizontalScrollBar()->maximum(), 0);
+    List->scrollToBottom();
+    for (const int Row : {0, List->Count() - 1})
+        QCOMPARE(List->visualItemRect(List->item(Row)).width(), List->viewport()->width());
+    QVERIFY(List->visualItemRect(List->item(List->Count() - 1)).bottom() <
+            List->viewport()->height());
 }
 
 // A click on the entry of that nick, as the user makes it.
@@ -70,6 +84,12 @@ private slots:
     void userListArriving();
     void userListByKeyboard();
     void roomListArriving();
+    void entriesCutAtTheEdge();
+    void keyboardFromNoSelection_data();
+    void keyboardFromNoSelection();
+    void keyboardFocusShown();
+    void clicksThatDoNotSelect_data();
+    void clicksThatDoNotSelect();
 };
 
 // After each line the selection is the one listed ("" for none), the member list's hint and the
@@ -198,6 +218,127 @@ void TestListSelection::roomListArriving()
         QCOMPARE(List->ItemText(List->ItemIndex()), QStringLiteral("Musique\t [4]"));
     }
     QCOMPARE(F->SentBy([] { Chat->RejoindreSalon->click(); }), QByteArrayList{"JOIN\tMusique"});
+}
+
+// Many arrivals, long entries and resizes: a list never shows a horizontal bar, and every entry
+// takes the list's whole width, to be cut at its edge.
+void TestListSelection::entriesCutAtTheEdge()
+{
+    for (int I = 0; I < 40; ++I) {
+        F->Feed(QStringLiteral("NEW\tmembre%1_%2\tN\t30\tH\tLyon")
+                    .arg(I)
+                    .arg(QString(I % 7 * 6, u'w')));
+        QCoreApplication::processEvents();
+        TakesTheWholeWidth(Chat->LC_Salon);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    Chat->SkipUserListRefresh = true;
+    Chat->ShowTab(Chat->OngletListeConnectes);
+    ChatLink->EnumConnected();
+    for (int I = 0; I < 40; ++I)
+        F->Feed(QStringLiteral("ENUM\tconnecte%1\tH\t30\tLyon\t%2").arg(I).arg(QString(I, u'w')));
+    F->Feed(QStringLiteral("END-ENUM"));
+    const QSize Before = Chat->size();
+    for (const int Wider : {300, 0, 150, 0}) {
+        Chat->resize(Before + QSize(Wider, 0));
+        QCoreApplication::processEvents();
+        TakesTheWholeWidth(Chat->LC_Generale);
+        if (QTest::currentTestFailed())
+            break;
+    }
+    Chat->resize(Before);
+}
+
+void TestListSelection::keyboardFromNoSelection_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("down") << int(Qt::Key_Down);
+    QTest::newRow("up") << int(Qt::Key_Up);
+}
+
+// Tabbed into with nothing selected, or after its selection went, a list's first arrow selects
+// its first entry.
+void TestListSelection::keyboardFromNoSelection()
+{
+    QFETCH(int, key);
+    FillRoom();
+    TSortedListBox *List = Chat->LC_Salon;
+    Chat->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Chat));
+    List->setFocus(Qt::TabFocusReason);
+    QCOMPARE(List->ItemIndex(), -1);
+    QTest::keyClick(List, Qt::Key(key));
+    QCOMPARE(GetSelectedNick(List), QStringLiteral("Eve"));
+    QTest::keyClick(List, Qt::Key_Down);
+    QCOMPARE(GetSelectedNick(List), QStringLiteral("Dan"));
+    F->Feed(QStringLiteral("DEL\tDan"));
+    QCOMPARE(List->ItemIndex(), -1);
+    QTest::keyClick(List, Qt::Key(key));
+    QCOMPARE(GetSelectedNick(List), QStringLiteral("Eve"));
+}
+
+// The list that has the keyboard marks the entry the arrows start from, and only that list.
+void TestListSelection::keyboardFocusShown()
+{
+    FillRoom();
+    TSortedListBox *List = Chat->LC_Salon;
+    Chat->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Chat));
+    const QRect First = List->visualItemRect(List->item(0));
+    const QRect Second = List->visualItemRect(List->item(1));
+    Chat->LigneSaisie->setFocus();
+    const QImage Without = List->viewport()->grab().toImage();
+    List->setFocus(Qt::TabFocusReason);
+    const QImage With = List->viewport()->grab().toImage();
+    QVERIFY(With.copy(First) != Without.copy(First));
+    QCOMPARE(With.copy(Second), Without.copy(Second));
+    QTest::keyClick(List, Qt::Key_Down);
+    QTest::keyClick(List, Qt::Key_Down);
+    const QImage Moved = List->viewport()->grab().toImage();
+    QVERIFY(Moved.copy(Second) != With.copy(Second));
+    Chat->LigneSaisie->setFocus();
+    QVERIFY(List->viewport()->grab().toImage().copy(Second) != Moved.copy(Second));
+}
+
+void TestListSelection::clicksThatDoNotSelect_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("below");
+    QTest::newRow("right click on an entry") << "" << int(Qt::RightButton) << false;
+    QTest::newRow("right click, another selected") << "Bob" << int(Qt::RightButton) << false;
+    QTest::newRow("middle click") << "Bob" << int(Qt::MiddleButton) << false;
+    QTest::newRow("right double click") << "" << int(Qt::RightButton) << false;
+    QTest::newRow("below the last entry") << "Bob" << int(Qt::LeftButton) << true;
+    QTest::newRow("below, nothing selected") << "" << int(Qt::LeftButton) << true;
+}
+
+// Only the left button selects, on an entry: the other clicks leave the selection, the buttons
+// and the input line's address as they were.
+void TestListSelection::clicksThatDoNotSelect()
+{
+    QFETCH(QString, selected);
+    QFETCH(int, button);
+    QFETCH(bool, below);
+    FillRoom();
+    TSortedListBox *List = Chat->LC_Salon;
+    if (!selected.isEmpty())
+        ClickOn(List, selected);
+    const QString Address = Chat->LigneSaisie->text();
+    const bool Buttons = Chat->Expulser->isEnabled();
+    const QRect Last = List->visualItemRect(List->item(List->Count() - 1));
+    const QPoint At = below ? QPoint(Last.center().x(), Last.bottom() + 10)
+                            : List->visualItemRect(List->item(RowOf(List, "Dan"))).center();
+    QVERIFY(List->viewport()->rect().contains(At));
+    QTest::mouseClick(List->viewport(), Qt::MouseButton(button), {}, At);
+    if (QTest::currentDataTag() == QLatin1String("right double click"))
+        QTest::mouseDClick(List->viewport(), Qt::MouseButton(button), {}, At);
+    QCOMPARE(GetSelectedNick(List), selected);
+    QCOMPARE(List->selectedItems().size(), selected.isEmpty() ? 0 : 1);
+    QCOMPARE(Chat->LigneSaisie->text(), Address);
+    QCOMPARE(Chat->Expulser->isEnabled(), Buttons);
+    QCOMPARE(PvTabs.size(), 0);
 }
 
 QTEST_MAIN(TestListSelection)

@@ -163,10 +163,10 @@ void TestMemberSelection::arrowsKeepTheList()
     QTRY_VERIFY(List->hasFocus());
     for (int Step = 0; Step < 3; ++Step)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    // From Eve, the current item of a list with no selection, three steps down.
-    QCOMPARE(GetSelectedNick(List), QStringLiteral("Al"));
+    // With nothing selected, the first step selects Eve, the first member.
+    QCOMPARE(GetSelectedNick(List), QStringLiteral("Bob"));
     QVERIFY(List->hasFocus());
-    QCOMPARE(Chat->LigneSaisie->text(), QStringLiteral("Al> "));
+    QCOMPARE(Chat->LigneSaisie->text(), QStringLiteral("Bob> "));
 }
 
 QTEST_MAIN(TestMemberSelection)

@@ -10,6 +10,7 @@
 #include "U_Chat.h"
 #include "U_ReglagesSons.h"
 
+#include <QAbstractFileIconProvider>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,8 @@ struct TSaveAnswer
     QString FirstFilter;
     bool Confirms = false;
     bool Owned = false;
+    // How the dialog names a folder in its list.
+    QString FolderKind;
 
     int operator()(QWidget *Window)
     {
@@ -73,6 +76,9 @@ struct TSaveAnswer
         Confirms = Dialog->acceptMode() == QFileDialog::AcceptSave &&
                    !Dialog->testOption(QFileDialog::DontConfirmOverwrite);
         Owned = Dialog->parentWidget() == Chat;
+        FolderKind = Dialog->iconProvider()
+                         ? Dialog->iconProvider()->type(QFileInfo(QDir::tempPath()))
+                         : QString();
         if (File.isEmpty())
             return mrCancel;
         Dialog->selectFile(File);
@@ -372,6 +378,7 @@ void TestOptions::save()
     QCOMPARE(Answer.FirstFilter, RtfFilter);
     QVERIFY(Answer.Confirms);
     QVERIFY(Answer.Owned);
+    QCOMPARE(Answer.FolderKind, QStringLiteral("Dossier"));
 
     const bool AsText = filter == TextFilter;
     const QString Saved = Answer.File + (AsText ? QStringLiteral(".txt") : QStringLiteral(".rtf"));

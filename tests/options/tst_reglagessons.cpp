@@ -5,11 +5,16 @@
 #include "TempSettings.h"
 #include "U_ReglagesSons.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -38,6 +43,37 @@ QString Buttons(const TReglagesSons &Window)
 void Select(TReglagesSons &Window, int Row)
 {
     Window.ListeSons->setCurrentRow(Row);
+}
+
+// The files of the user's configuration folder, each with its size and time.
+QStringList ConfigurationFiles()
+{
+    QStringList Files;
+    const QDir Folder(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    for (const QFileInfo &File : Folder.entryInfoList(QDir::Files | QDir::Hidden))
+        Files << QStringLiteral("%1 %2 %3")
+                     .arg(File.fileName())
+                     .arg(File.size())
+                     .arg(File.lastModified().toMSecsSinceEpoch());
+    return Files;
+}
+
+// What the detailed view of a file dialog shows for the entry of that name, column by column.
+QStringList ShownEntry(QFileDialog *Dialog, const QString &Name)
+{
+    auto *View = Dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!View)
+        return {};
+    QAbstractItemModel *Model = View->model();
+    for (int Row = 0; Row < Model->rowCount(View->rootIndex()); ++Row) {
+        if (Model->index(Row, 0, View->rootIndex()).data().toString() != Name)
+            continue;
+        QStringList Columns;
+        for (int Column = 0; Column < Model->columnCount(View->rootIndex()); ++Column)
+            Columns << Model->index(Row, Column, View->rootIndex()).data().toString();
+        return Columns;
+    }
+    return {};
 }
 
 } // namespace
@@ -74,6 +110,7 @@ private slots:
     void pathThatCannotBeStored_data();
     void pathThatCannotBeStored();
     void layout();
+    void fileDialogInFrench();
 };
 
 void TestReglagesSons::playsOnlyWhenOnWithAFile_data()
@@ -348,6 +385,46 @@ void TestReglagesSons::layout()
     }
     // All seven lines fit without scrolling sideways.
     QVERIFY(!Window.ListeSons->horizontalScrollBar()->isVisible());
+}
+
+// The file dialog of "Associer" speaks French in the details it lists (kind, size, date), and
+// leaves no settings file of its own behind.
+void TestReglagesSons::fileDialogInFrench()
+{
+    QTemporaryDir Folder;
+    QVERIFY(QDir(Folder.path()).mkdir(QStringLiteral("sons")));
+    QFile Wav(Folder.filePath(QStringLiteral("cloche.wav")));
+    QVERIFY(Wav.open(QIODevice::WriteOnly) && Wav.write("RIFF") == 4);
+    Wav.close();
+    const QString Date = QLocale(QLocale::French, QLocale::France)
+                             .toString(QFileInfo(Wav).lastModified(), QLocale::ShortFormat);
+    const QStringList Before = ConfigurationFiles();
+
+    QStringList Sub;
+    QStringList File;
+    ModalAnswerer Answers;
+    Answers.expect([&](QWidget *Window) {
+        auto *Dialog = qobject_cast<QFileDialog *>(Window);
+        if (!Dialog)
+            return int(mrCancel);
+        Dialog->setViewMode(QFileDialog::Detail);
+        Dialog->setDirectory(Folder.path());
+        const bool Listed = QTest::qWaitFor([&] {
+            Sub = ShownEntry(Dialog, QStringLiteral("sons"));
+            File = ShownEntry(Dialog, QStringLiteral("cloche.wav"));
+            return Sub.size() == 4 && File.size() == 4 && !Sub[2].isEmpty() && !File[2].isEmpty();
+        });
+        return int(Listed ? mrCancel : mrNone);
+    });
+    TReglagesSons Window;
+    Select(Window, 1);
+    QTest::mouseClick(Window.Associer, Qt::LeftButton);
+    QCOMPARE(Answers.pending(), 0);
+    QCOMPARE(Sub.value(2), QStringLiteral("Dossier"));
+    QCOMPARE(File.value(2), QStringLiteral("Fichier WAV"));
+    QCOMPARE(File.value(1), QStringLiteral("4 octets"));
+    QCOMPARE(File.value(3), Date);
+    QCOMPARE(ConfigurationFiles(), Before);
 }
 
 QTEST_MAIN(TestReglagesSons)

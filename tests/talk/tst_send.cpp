@@ -7,6 +7,7 @@
 #include "PNXSocket.h"
 #include "U_Chat.h"
 
+#include <QApplication>
 #include <QTest>
 
 class TestSend : public TalkTestCase
@@ -34,6 +35,7 @@ private slots:
     void typedTextKept();
     void droppedWhileDown();
     void styleChoiceFocusesInput();
+    void tabOrderFromTheInputLine();
 };
 
 void TestSend::commands_data()
@@ -197,7 +199,7 @@ void TestSend::privateTab()
 void TestSend::sendButtonAndFocus()
 {
     Chat->LigneSaisie->setText(QStringLiteral("par le bouton"));
-    Chat->Envoyer->setFocus();
+    Chat->Couleur->setFocus();
     QCOMPARE(F->SentBy([] { QTest::mouseClick(Chat->Envoyer, Qt::LeftButton); }),
              QByteArrayList{"WRITE\tP0\tpar le bouton"});
     QVERIFY(Chat->LigneSaisie->text().isEmpty());
@@ -296,12 +298,31 @@ void TestSend::droppedWhileDown()
 
 void TestSend::styleChoiceFocusesInput()
 {
-    Chat->Envoyer->setFocus();
+    Chat->Style->setFocus();
     Chat->Style->activated(2);
     QVERIFY(Chat->LigneSaisie->hasFocus());
-    Chat->Envoyer->setFocus();
+    Chat->Couleur->setFocus();
     Chat->Couleur->activated(1);
     QVERIFY(Chat->LigneSaisie->hasFocus());
+}
+
+// Tab goes from the input line to the colour and style lists; the speed buttons, "Envoyer"
+// among them, take no keyboard focus, not even when they are clicked.
+void TestSend::tabOrderFromTheInputLine()
+{
+    Chat->LigneSaisie->setFocus();
+    QTest::keyClick(Chat->LigneSaisie, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Chat->Couleur);
+    QTest::keyClick(Chat->Couleur, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Chat->Style);
+    QTest::keyClick(Chat->Style, Qt::Key_Backtab);
+    QTest::keyClick(Chat->Couleur, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), Chat->LigneSaisie);
+    Chat->LigneSaisie->setText(QStringLiteral("pas envoyé"));
+    QTest::mouseClick(Chat->Nettoyer, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), Chat->LigneSaisie);
+    QCOMPARE(F->SentBy([] { QTest::keyClick(Chat->LigneSaisie, Qt::Key_Return); }),
+             QByteArrayList{"WRITE\tP0\tpas envoy\xe9"});
 }
 
 QTEST_MAIN(TestSend)
