@@ -553,6 +553,17 @@ private slots:
         QVERIFY(!Connexion->RetenterConnexion->isHidden());
         QVERIFY(!Connexion->Entrer->isEnabled());
 
+        // Speed buttons, as everywhere: Tab never stops on them.
+        Connexion->show();
+        Connexion->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Connexion));
+        Connexion->Pseudo->setFocus();
+        for (int Step = 0; Step < 12; ++Step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != Connexion->Proxy);
+            QVERIFY(QApplication::focusWidget() != Connexion->RetenterConnexion);
+        }
+
         // The relay now points at a server that listens: the retry goes there.
         ScriptedServer second;
         ServerScript secondScript(second);
