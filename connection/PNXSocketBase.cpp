@@ -125,6 +125,9 @@ void TPNXSocketBase::SocketRead()
     RecvBuffer.remove(0, RecvStart);
     ScanFrom -= RecvStart;
     RecvStart = 0;
+    // A burst's buffer is not kept for the quiet that follows.
+    if (RecvBuffer.isEmpty())
+        RecvBuffer = QString();
     // A CR at the end may be the first half of the line's end, not a character of the line.
     const qsizetype Unfinished = RecvBuffer.size() - (RecvBuffer.endsWith(u'\r') ? 1 : 0);
     if (Unfinished > LineMax)

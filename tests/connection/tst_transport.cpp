@@ -246,6 +246,8 @@ void TestTransport::lineAtTheBoundIsFramed()
     QCOMPARE(probe.lines.size(), 1);
     QCOMPARE(probe.lines[0].size(), 2 + Bound + 5);
     QVERIFY(probe.RecvBuffer.isEmpty());
+    // The room the line took goes back once it is dispatched.
+    QCOMPARE(probe.RecvBuffer.capacity(), 0);
 }
 
 void TestTransport::connectForgetsTheOldConnection()
