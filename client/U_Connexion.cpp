@@ -47,8 +47,6 @@ TConnexion::TConnexion(QWidget *parent) : QDialog(parent), Timer(new QTimer(this
     setupUi(this);
     SetDialogBorder(this, TBorderIcons::CloseBox);
     CentreOnScreen(this);
-    // Server texts can be long: every word of them is shown.
-    Infos->setWordWrap(true);
     StatusLineHeight = Infos->height();
 
     connect(Entrer, &QPushButton::clicked, this, &TConnexion::EntrerClick);

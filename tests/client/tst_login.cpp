@@ -581,16 +581,20 @@ private slots:
     void longStatusReadInFull_data()
     {
         QTest::addColumn<bool>("greeting"); // refused at the greeting, else at the login
-        QTest::newRow("login refused") << false;
-        QTest::newRow("greeting refused") << true;
+        QTest::addColumn<QByteArray>("Reason");
+        const QByteArray Words =
+            "Votre pseudo doit faire entre 3 et 32 caract\xe8res et ne comporter que des "
+            "lettres, des chiffres, ainsi que les caract\xe8res - _ ' et .";
+        const QByteArray Word = "http://bavardia.example/" + QByteArray(150, 'x');
+        QTest::newRow("login refused") << false << Words;
+        QTest::newRow("greeting refused") << true << Words;
+        QTest::newRow("one long word") << true << Word;
     }
 
     void longStatusReadInFull()
     {
         QFETCH(bool, greeting);
-        const QByteArray Reason =
-            "Votre pseudo doit faire entre 3 et 32 caract\xe8res et ne comporter que des "
-            "lettres, des chiffres, ainsi que les caract\xe8res - _ ' et .";
+        QFETCH(QByteArray, Reason);
         if (!greeting) {
             script->handshake();
             script->reply("LOGIN\tb\tsecret", {"NAK\t" + Reason});
@@ -616,6 +620,10 @@ private slots:
         QTRY_VERIFY(Line->height() >= Line->heightForWidth(Line->width()));
         QVERIFY(Line->height() > 20);
         QVERIFY(Line->wordWrap());
+        // Room for every character, a word wider than the line included.
+        const QFontMetrics Metrics(Line->font());
+        QVERIFY(Line->height() / Metrics.lineSpacing() >
+                Metrics.horizontalAdvance(Text) / Line->contentsRect().width());
         QCOMPARE(Connexion->width(), Design.width());
         QCOMPARE(Connexion->height(), Design.height() + Line->height() - 20);
         QCOMPARE(Connexion->Entrer->y(), EntrerTop + Line->height() - 20);
