@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -58,6 +59,7 @@ template <typename T, size_t BlockSize> T *TLineStore::TArena<T, BlockSize>::Tak
 
 template <typename T, size_t BlockSize> void TLineStore::TArena<T, BlockSize>::Clear()
 {
+    static_assert(std::is_trivially_destructible_v<T>);
     Blocks.clear();
     Free = nullptr;
     Left = 0;
@@ -74,6 +76,8 @@ void TLineStore::TEntries::push_back(const TEntry &Entry)
 
 void TLineStore::TEntries::clear()
 {
+    // The blocks go back without a destructor run for what they hold.
+    static_assert(std::is_trivially_destructible_v<TEntry>);
     Blocks.clear();
     Count = 0;
 }
