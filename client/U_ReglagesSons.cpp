@@ -11,6 +11,7 @@
 #include <QAudioDevice>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMediaDevices>
 #include <QSoundEffect>
@@ -26,10 +27,12 @@ const QString SoundEventNames[SoundEventCount] = {
 namespace {
 
 // One effect per sound started; it frees itself once it has played or could not load. Without an
-// audio device nothing is started: an effect would then count as playing for ever.
+// audio device nothing is started: an effect would then count as playing for ever. Only a regular
+// file is handed over: Qt reads it on a thread of its own that the program waits for as it ends,
+// and a FIFO would keep that read, and so the program, waiting for ever.
 void PlayFileAsync(const QString &Path)
 {
-    if (QMediaDevices::defaultAudioOutput().isNull())
+    if (QMediaDevices::defaultAudioOutput().isNull() || !QFileInfo(Path).isFile())
         return;
     auto *Effect = new QSoundEffect(QCoreApplication::instance());
     QObject::connect(Effect, &QSoundEffect::playingChanged, Effect, [Effect] {

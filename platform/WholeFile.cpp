@@ -92,8 +92,9 @@ TReadResult ReadWholeFile(const QString &Path, qsizetype MaxBytes, QByteArray &B
 
 TWriteResult WriteWholeFile(const QString &Path, const QByteArray &Bytes)
 {
+    // A FIFO or a device is no file to replace: the new file would take its place.
     const QFileInfo Info(Path);
-    if (Info.exists() && !Info.isWritable())
+    if (Info.exists() && (!Info.isFile() || !Info.isWritable()))
         return TWriteResult::NotCreated;
     QSaveFile File(Path);
     if (!File.open(QIODevice::WriteOnly))

@@ -7,7 +7,8 @@
 enum class TWriteResult
 {
     Written,
-    // The file could not be created or may not be replaced (a read-only file, a missing folder).
+    // The file could not be created or may not be replaced (a read-only file, a missing folder,
+    // something that is not a regular file).
     NotCreated,
     // The bytes could not all reach the disk (a full disk, a size limit): nothing was replaced.
     NotWritten,

@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString DraftText =
@@ -89,6 +91,12 @@ struct TSaveAnswer
         return mrOk;
     }
 };
+
+bool IsFifo(const QString &Path)
+{
+    struct stat Info;
+    return ::lstat(QFile::encodeName(Path).constData(), &Info) == 0 && S_ISFIFO(Info.st_mode);
+}
 
 } // namespace
 
@@ -440,6 +448,10 @@ void TestOptions::saveFails()
     QVERIFY(Existing.setPermissions(QFileDevice::ReadOwner));
     if (!QFileInfo(ReadOnly).isWritable())
         Paths.append(ReadOnly);
+    // Nor does a file take the place of a FIFO.
+    const QString Fifo = Folder.filePath(QStringLiteral("tube.rtf"));
+    QVERIFY(::mkfifo(QFile::encodeName(Fifo).constData(), 0600) == 0);
+    Paths.append(Fifo);
     for (const QString &Path : Paths) {
         TSaveAnswer Answer;
         Answer.File = Path;
@@ -453,6 +465,7 @@ void TestOptions::saveFails()
                  QStringLiteral("Impossible de créer le fichier ") + Path + QLatin1Char('.'));
     }
     QCOMPARE(FileBytes(ReadOnly), QByteArray("ancien"));
+    QVERIFY(IsFifo(Fifo));
     QVERIFY(Chat->findChildren<QFileDialog *>().isEmpty());
 }
 
