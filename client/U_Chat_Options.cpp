@@ -13,7 +13,6 @@
 #include "WholeFile.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QPointer>
 
@@ -185,8 +184,7 @@ void TChat::EnregistrerClick()
     if (!Pane)
         return;
 
-    QFileDialog Dialog(this, PlainWindowTitle(Title));
-    PrepareFileDialog(&Dialog);
+    TFileDialog Dialog(this, PlainWindowTitle(Title));
     Dialog.setAcceptMode(QFileDialog::AcceptSave);
     Dialog.setFileMode(QFileDialog::AnyFile);
     Dialog.setNameFilters({RtfFilter, TextFilter});

@@ -10,7 +10,6 @@
 
 #include <QAudioDevice>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMediaDevices>
@@ -194,8 +193,7 @@ void TReglagesSons::AssocierClick()
     const int Event = SelectedEvent();
     if (Event < 0)
         return;
-    QFileDialog Dialog(this);
-    PrepareFileDialog(&Dialog);
+    TFileDialog Dialog(this);
     Dialog.setAcceptMode(QFileDialog::AcceptOpen);
     Dialog.setFileMode(QFileDialog::ExistingFile);
     Dialog.setNameFilters({QStringLiteral("Fichier sons (*.wav)"), QStringLiteral("Tous (*)")});

@@ -1,9 +1,11 @@
 #include "FileDialogs.h"
 
+#include "Dialogs.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -85,21 +87,47 @@ void NameEntriesAgain(QFileSystemModel *Files)
     QCoreApplication::sendEvent(Files, &Change);
 }
 
+// Why the dialog may not be left with Path, empty when it may. The folder must exist, and what
+// is there must be a folder or a regular file: writing to a FIFO waits for a reader, and the save
+// would put a file in the place of a device.
+QString RefusalOf(const QString &Path)
+{
+    const QFileInfo Info(Path);
+    if (Info.exists() && !Info.isDir() && !Info.isFile())
+        return QDir::toNativeSeparators(Info.absoluteFilePath()) +
+               QStringLiteral(" n'est pas un fichier ordinaire.\nVeuillez choisir un "
+                              "autre fichier.");
+    if (!Info.exists() && !QFileInfo(Info.absolutePath()).isDir())
+        return QStringLiteral("Le dossier ") + QDir::toNativeSeparators(Info.absolutePath()) +
+               QStringLiteral(" n'existe pas.\nVérifiez que le chemin d'accès est correct.");
+    return QString();
+}
+
 } // namespace
 
-void PrepareFileDialog(QFileDialog *Dialog)
+TFileDialog::TFileDialog(QWidget *Parent, const QString &Caption) : QFileDialog(Parent, Caption)
 {
     KeepNoQtSettings();
-    Dialog->setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::DontUseNativeDialog);
     auto *Provider = new TNameIconProvider;
-    Dialog->setIconProvider(Provider);
-    QObject::connect(Dialog, &QObject::destroyed, [Provider] { delete Provider; });
-    auto *Files = Dialog->findChild<QFileSystemModel *>();
+    setIconProvider(Provider);
+    connect(this, &QObject::destroyed, [Provider] { delete Provider; });
+    auto *Files = findChild<QFileSystemModel *>();
     if (!Files)
         return;
     NameEntriesAgain(Files);
-    QObject::connect(Files, &QFileSystemModel::directoryLoaded, Files,
-                     [Files] { NameEntriesAgain(Files); });
+    connect(Files, &QFileSystemModel::directoryLoaded, Files, [Files] { NameEntriesAgain(Files); });
     if (QLocale::system().language() == QLocale::C)
-        Dialog->setProxyModel(new TFrenchDetails(Dialog));
+        setProxyModel(new TFrenchDetails(this));
+}
+
+void TFileDialog::accept()
+{
+    const QStringList Files = selectedFiles();
+    const QString Refusal = Files.isEmpty() ? QString() : RefusalOf(Files.first());
+    if (!Refusal.isEmpty()) {
+        MessageDlg(Refusal, mtWarning, mbOK, this);
+        return;
+    }
+    QFileDialog::accept();
 }

@@ -2,6 +2,7 @@
 // font choice, the sound settings, and saving and clearing the conversation panes.
 #include "TalkFixture.h"
 
+#include "FileDialogView.h"
 #include "FileSizeLimit.h"
 #include "Modal.h"
 #include "Onglets_Pvs.h"
@@ -9,20 +10,26 @@
 #include "Texte.h"
 #include "U_Chat.h"
 #include "U_ReglagesSons.h"
+#include "WaitFor.h"
 
 #include <QAbstractFileIconProvider>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -92,11 +99,116 @@ struct TSaveAnswer
     }
 };
 
+const QString AllFilter = QStringLiteral("Tous (*)");
+
+// What a file dialog must go through without reading a byte: two FIFOs, one of them with the
+// save's extension (the dialogs list neither), and files whose bytes say PNG.
+bool MakeOddFolder(const QString &Path)
+{
+    for (const char *Name : {"tube", "tube.rtf"})
+        if (::mkfifo(QFile::encodeName(Path + u'/' + QLatin1String(Name)).constData(), 0600) != 0)
+            return false;
+    for (const char *Name : {"lettre", "lettre.rtf"}) {
+        QFile Letter(Path + u'/' + QLatin1String(Name));
+        if (!Letter.open(QIODevice::WriteOnly) || Letter.write("\x89PNG\r\n\x1a\n") != 8)
+            return false;
+    }
+    return true;
+}
+
 bool IsFifo(const QString &Path)
 {
     struct stat Info;
     return ::lstat(QFile::encodeName(Path).constData(), &Info) == 0 && S_ISFIFO(Info.st_mode);
 }
+
+// Opens the save dialog, or the file dialog of the sound settings, as their buttons do.
+void OpenFileDialog(const QString &Which)
+{
+    if (Which == u"save") {
+        Chat->Enregistrer->click();
+        return;
+    }
+    TReglagesSons Window;
+    Window.ListeSons->setCurrentRow(1);
+    Window.Associer->click();
+}
+
+// Lists a folder in an open file dialog and records what went on meanwhile: whether the listing
+// ended, whether the link answered a PING and timers fired after it, and the kind of one entry.
+struct TBrowseAnswer
+{
+    TalkFixture *F = nullptr;
+    QString Folder;
+    QString Entry;
+    bool Listed = false;
+    bool Answered = false;
+    int TicksAfter = 0;
+    QString Kind;
+
+    int operator()(QWidget *Window)
+    {
+        auto *Dialog = qobject_cast<QFileDialog *>(Window);
+        auto *Files = Dialog ? Dialog->findChild<QFileSystemModel *>() : nullptr;
+        if (!Files)
+            return mrCancel;
+        Dialog->setViewMode(QFileDialog::Detail);
+        if (Dialog->nameFilters().contains(AllFilter))
+            Dialog->selectNameFilter(AllFilter);
+        Dialog->show();
+        QObject::connect(Files, &QFileSystemModel::directoryLoaded, Dialog,
+                         [this](const QString &Path) { Listed |= Path == Folder; });
+        QTimer Tick;
+        QObject::connect(&Tick, &QTimer::timeout, [this] { TicksAfter += Listed; });
+        Tick.start(1);
+        Dialog->setDirectory(Folder);
+        if (!waitUntil([this] { return Listed; }, 10000))
+            return mrCancel;
+        const qsizetype Pongs = F->Server.lines().count("PONG");
+        F->Server.sendLine("PING");
+        Answered = waitUntil([&] { return F->Server.lines().count("PONG") > Pongs; });
+        waitUntil([&] {
+            Kind = Entry.isEmpty() ? QString() : ShownEntry(Dialog, Entry).value(2);
+            return TicksAfter >= 3 && (Entry.isEmpty() || !Kind.isEmpty());
+        });
+        return mrCancel;
+    }
+};
+
+// Types a name in an open file dialog and presses Enter, as a user does; records whether the
+// dialog stayed open and what Qt's own message boxes said, which no person is there to answer.
+struct TTypedAnswer
+{
+    QString Folder;
+    QString Typed;
+    bool StillOpen = false;
+    QString QtBox;
+
+    int operator()(QWidget *Window)
+    {
+        auto *Dialog = qobject_cast<QFileDialog *>(Window);
+        auto *Name =
+            Dialog ? Dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!Name)
+            return mrCancel;
+        QTimer Guard;
+        QObject::connect(&Guard, &QTimer::timeout, [this] {
+            if (auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                QtBox = Box->text();
+                Box->reject();
+            }
+        });
+        Guard.start(50);
+        Dialog->setDirectory(Folder);
+        Dialog->show();
+        Name->setFocus();
+        Name->setText(Typed);
+        QTest::keyClick(Name, Qt::Key_Return);
+        StillOpen = Dialog->isVisible();
+        // What the dialog's own run would have given.
+        return StillOpen ? int(mrCancel) : Dialog->result();
+    }
+};
 
 } // namespace
 
@@ -130,6 +242,10 @@ private slots:
     void saveCancelled();
     void saveFails();
     void saveOnFullDisk();
+    void fileDialogsKeepTheProgramGoing_data();
+    void fileDialogsKeepTheProgramGoing();
+    void fileDialogsRefuse_data();
+    void fileDialogsRefuse();
     void clear_data();
     void clear();
     void clearInfos();
@@ -497,6 +613,108 @@ void TestOptions::saveOnFullDisk()
     QCOMPARE(FileBytes(Path), QByteArray("ancien contenu"));
     QCOMPARE(QDir(Folder.path()).entryList({QStringLiteral("plein*")}, QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("plein.rtf")});
+}
+
+// Browsing never stops the program: a folder of FIFOs, and /proc whose kmsg waits for the kernel
+// when read, are listed by names alone while the link is answered and timers fire.
+void TestOptions::fileDialogsKeepTheProgramGoing_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("folder"); // empty: a folder of FIFOs
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("save, FIFOs") << "save"
+                                 << ""
+                                 << "lettre.rtf"
+                                 << "Fichier RTF";
+    QTest::newRow("save, /proc") << "save"
+                                 << "/proc"
+                                 << ""
+                                 << "";
+    QTest::newRow("sound, FIFOs") << "sound"
+                                  << ""
+                                  << "lettre"
+                                  << "Fichier";
+    QTest::newRow("sound, /proc") << "sound"
+                                  << "/proc"
+                                  << "version"
+                                  << "Fichier";
+}
+
+void TestOptions::fileDialogsKeepTheProgramGoing()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, folder);
+    QFETCH(QString, entry);
+    QFETCH(QString, kind);
+    QTemporaryDir Odd;
+    if (folder.isEmpty()) {
+        QVERIFY(MakeOddFolder(Odd.path()));
+        folder = Odd.path();
+    }
+    TBrowseAnswer Answer;
+    Answer.F = F;
+    Answer.Folder = folder;
+    Answer.Entry = entry;
+    F->Answers.expect(std::ref(Answer));
+    OpenFileDialog(dialog);
+    QCOMPARE(F->Answers.pending(), 0);
+    QVERIFY(Answer.Listed);
+    QVERIFY(Answer.Answered);
+    QVERIFY(Answer.TicksAfter >= 3);
+    QCOMPARE(Answer.Kind, kind);
+}
+
+// A name the dialog cannot be left with is refused there, and the dialog stays open: nothing is
+// written and no setting changes.
+void TestOptions::fileDialogsRefuse_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // %1: the folder of FIFOs
+    const QString Missing =
+        QStringLiteral("Le dossier %1/absent n'existe pas.\nVérifiez que le chemin d'accès est "
+                       "correct.");
+    const QString NotAFile =
+        QStringLiteral(" n'est pas un fichier ordinaire.\nVeuillez choisir un autre fichier.");
+    QTest::newRow("save, missing folder") << "save"
+                                          << "absent/conversation" << Missing;
+    QTest::newRow("save, FIFO") << "save"
+                                << "tube"
+                                << "%1/tube.rtf" + NotAFile;
+    QTest::newRow("sound, missing folder") << "sound"
+                                           << "absent/son.wav" << Missing;
+    QTest::newRow("sound, FIFO") << "sound"
+                                 << "tube"
+                                 << "%1/tube" + NotAFile;
+    QTest::newRow("sound, device") << "sound"
+                                   << "/dev/null"
+                                   << "/dev/null" + NotAFile;
+}
+
+void TestOptions::fileDialogsRefuse()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QTemporaryDir Odd;
+    QVERIFY(MakeOddFolder(Odd.path()));
+    const QStringList Before = QDir(Odd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QByteArray Settings = F->Settings.rawBytes();
+    TTypedAnswer Answer;
+    Answer.Folder = Odd.path();
+    Answer.Typed = typed;
+    F->Answers.expect(std::ref(Answer));
+    F->Answers.expect(mrOk);
+    OpenFileDialog(dialog);
+    QCOMPARE(F->Answers.pending(), 0);
+    QCOMPARE(Answer.QtBox, QString());
+    QVERIFY(Answer.StillOpen);
+    QCOMPARE(F->Answers.shown().last().title, QStringLiteral("Avertissement"));
+    QCOMPARE(F->Answers.shown().last().text, message.replace(QStringLiteral("%1"), Odd.path()));
+    QCOMPARE(QDir(Odd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), Before);
+    QVERIFY(IsFifo(Odd.filePath(QStringLiteral("tube.rtf"))));
+    QCOMPARE(F->Settings.rawBytes(), Settings);
 }
 
 void TestOptions::clear_data()

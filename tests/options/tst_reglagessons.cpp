@@ -1,5 +1,6 @@
 // The sound events and the sound-settings window: when a sound plays, the list of events with
 // their files, the buttons that follow the selection, and the settings written at each change.
+#include "FileDialogView.h"
 #include "Modal.h"
 #include "ModalAnswerer.h"
 #include "TempSettings.h"
@@ -14,7 +15,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 
 namespace {
 
@@ -56,24 +56,6 @@ QStringList ConfigurationFiles()
                      .arg(File.size())
                      .arg(File.lastModified().toMSecsSinceEpoch());
     return Files;
-}
-
-// What the detailed view of a file dialog shows for the entry of that name, column by column.
-QStringList ShownEntry(QFileDialog *Dialog, const QString &Name)
-{
-    auto *View = Dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
-    if (!View)
-        return {};
-    QAbstractItemModel *Model = View->model();
-    for (int Row = 0; Row < Model->rowCount(View->rootIndex()); ++Row) {
-        if (Model->index(Row, 0, View->rootIndex()).data().toString() != Name)
-            continue;
-        QStringList Columns;
-        for (int Column = 0; Column < Model->columnCount(View->rootIndex()); ++Column)
-            Columns << Model->index(Row, Column, View->rootIndex()).data().toString();
-        return Columns;
-    }
-    return {};
 }
 
 } // namespace
