@@ -6,12 +6,16 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QSettings>
+
+#include <climits>
+#include <unistd.h>
 
 namespace {
 
@@ -87,9 +91,16 @@ void NameEntriesAgain(QFileSystemModel *Files)
     QCoreApplication::sendEvent(Files, &Change);
 }
 
-// Why the dialog may not be left with Path, empty when it may. The folder must exist, and what
-// is there must be a folder or a regular file: writing to a FIFO waits for a reader, and the save
-// would put a file in the place of a device.
+// The longest name, in bytes, that a file in Folder may have.
+qsizetype NameMax(const QString &Folder)
+{
+    const long Max = ::pathconf(QFile::encodeName(Folder).constData(), _PC_NAME_MAX);
+    return Max > 0 ? qsizetype(Max) : NAME_MAX;
+}
+
+// Why the dialog may not be left with Path, empty when it may. What is there must be a folder or
+// a regular file: writing to a FIFO waits for a reader, and the save would put a file in the place
+// of a device. A new name must fit in a folder that exists.
 QString RefusalOf(const QString &Path)
 {
     const QFileInfo Info(Path);
@@ -97,9 +108,14 @@ QString RefusalOf(const QString &Path)
         return QDir::toNativeSeparators(Info.absoluteFilePath()) +
                QStringLiteral(" n'est pas un fichier ordinaire.\nVeuillez choisir un "
                               "autre fichier.");
-    if (!Info.exists() && !QFileInfo(Info.absolutePath()).isDir())
+    if (Info.exists())
+        return QString();
+    if (!QFileInfo(Info.absolutePath()).isDir())
         return QStringLiteral("Le dossier ") + QDir::toNativeSeparators(Info.absolutePath()) +
                QStringLiteral(" n'existe pas.\nVérifiez que le chemin d'accès est correct.");
+    if (QFile::encodeName(Info.fileName()).size() > NameMax(Info.absolutePath()))
+        return QStringLiteral("Ce nom de fichier est trop long.\nVeuillez choisir un nom plus "
+                              "court.");
     return QString();
 }
 

@@ -13,7 +13,8 @@ class TFileDialog : public QFileDialog
 public:
     explicit TFileDialog(QWidget *Parent = nullptr, const QString &Caption = QString());
 
-    // A name in a folder that does not exist, or one that names neither a folder nor a regular
-    // file (a FIFO, a device), is refused with a message and the dialog stays open.
+    // A name in a folder that does not exist, a name too long for its folder, or one that names
+    // neither a folder nor a regular file (a FIFO, a device) is refused with a message, and the
+    // dialog stays open.
     void accept() override;
 };

@@ -224,7 +224,11 @@ private slots:
         F->Reset();
         Chat->Brouillon->setChecked(false);
     }
-    void cleanup() { QCOMPARE(F->Answers.unexpected(), 0); }
+    void cleanup()
+    {
+        F->Answers.forgetPending();
+        QCOMPARE(F->Answers.unexpected(), 0);
+    }
 
     void draftModeQuestion_data();
     void draftModeQuestion();
@@ -677,13 +681,18 @@ void TestOptions::fileDialogsRefuse_data()
                        "correct.");
     const QString NotAFile =
         QStringLiteral(" n'est pas un fichier ordinaire.\nVeuillez choisir un autre fichier.");
+    const QString TooLong =
+        QStringLiteral("Ce nom de fichier est trop long.\nVeuillez choisir un nom plus court.");
+    const QString LongName(300, u'a');
     QTest::newRow("save, missing folder") << "save"
                                           << "absent/conversation" << Missing;
+    QTest::newRow("save, name too long") << "save" << LongName << TooLong;
     QTest::newRow("save, FIFO") << "save"
                                 << "tube"
                                 << "%1/tube.rtf" + NotAFile;
     QTest::newRow("sound, missing folder") << "sound"
                                            << "absent/son.wav" << Missing;
+    QTest::newRow("sound, name too long") << "sound" << LongName << TooLong;
     QTest::newRow("sound, FIFO") << "sound"
                                  << "tube"
                                  << "%1/tube" + NotAFile;

@@ -35,6 +35,8 @@ public:
     void answerAll(Answer answer) { m_fallback = std::move(answer); }
 
     int pending() const { return int(m_answers.size()); }
+    // Drops the answers still queued, so that a case that failed leaves none to the next.
+    void forgetPending() { m_answers.clear(); }
     const QList<Shown> &shown() const { return m_shown; }
     // Texts of the message boxes shown, in order.
     QStringList messages() const;
