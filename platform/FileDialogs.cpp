@@ -104,12 +104,12 @@ qsizetype NameMax(const QString &Folder)
 QString RefusalOf(const QString &Path)
 {
     const QFileInfo Info(Path);
-    if (Info.exists() && !Info.isDir() && !Info.isFile())
-        return QDir::toNativeSeparators(Info.absoluteFilePath()) +
-               QStringLiteral(" n'est pas un fichier ordinaire.\nVeuillez choisir un "
-                              "autre fichier.");
     if (Info.exists())
-        return QString();
+        return Info.isDir() || Info.isFile()
+                   ? QString()
+                   : QDir::toNativeSeparators(Info.absoluteFilePath()) +
+                         QStringLiteral(" n'est pas un fichier ordinaire.\nVeuillez choisir un "
+                                        "autre fichier.");
     if (!QFileInfo(Info.absolutePath()).isDir())
         return QStringLiteral("Le dossier ") + QDir::toNativeSeparators(Info.absolutePath()) +
                QStringLiteral(" n'existe pas.\nVérifiez que le chemin d'accès est correct.");
